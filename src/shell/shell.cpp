@@ -75,7 +75,12 @@ std::string not_supported(std::string_view key) {
   return "not supported on this platform: " + std::string(key);
 }
 
+// Asks the bus only when one is announced, so that no bus is started on the way.
 bool session_bus_reachable() {
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  const bool announced = (address && *address) ||
+                         g_file_test((std::string(g_get_user_runtime_dir()) + "/bus").c_str(), G_FILE_TEST_EXISTS);
+  if (!announced) return false;
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!bus) {
