@@ -2,7 +2,7 @@
 // and the text replace. The user interface's in-memory search reads the same table.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -14,8 +14,7 @@ namespace app_lib::ruvo {
 namespace {
 
 Json load_cases() {
-  const char* root = std::getenv("RUVO_SOURCE_DIR");
-  const std::string path = std::string(root != nullptr ? root : ".") + "/tests/ruvo/search_cases.json";
+  const auto path = std::filesystem::path(__FILE__).parent_path() / "search_cases.json";
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
