@@ -43,20 +43,26 @@ TEST(InvokeWorkspace, DeleteMovesToTheTrashAndForgetsTheOpenedFile) {
   tree.file("ws/docs/inner.md", "inner");
   std::string trash = tree.path("home/.local/share/Trash");
   InvokeSession session(home_env(tree, tree.path("home/.local/share")));
-  run_calls(session, {
-      {"root", "set_root_dir", {{"path", ws}, {"showHidden", false}},
-       R"({"ok":{"root":")" + ws + R"(","tree":[{"name":"docs","path":")" + ws +
-           R"(/docs","isDir":true,"children":[{"name":"inner.md","path":")" + ws +
-           R"(/docs/inner.md","isDir":false,"children":[]}]},{"name":"a.md","path":")" + ws +
-           R"(/a.md","isDir":false,"children":[]}]}})"},
-      {"save as inside the folder", "save_file_as", {{"path", ws + "/docs/inner.md"}, {"content", "saved"}},
-       R"({"ok":")" + ws + R"(/docs/inner.md"})"},
-      {"delete a file", "delete_entry", {{"path", ws + "/a.md"}}, R"({"ok":null})"},
-      {"delete the folder holding the opened file", "delete_entry", {{"path", ws + "/docs"}}, R"({"ok":null})"},
-      {"the tree is empty", "list_tree", {{"showHidden", false}}, R"({"ok":[]})"},
-      {"the root cannot go", "delete_entry", {{"path", ws}}, R"({"err":"invalidTarget"})"},
-      {"a missing entry", "delete_entry", {{"path", ws + "/a.md"}}, R"({"err":"notFound"})"},
-  });
+  run_calls(
+      session,
+      {
+          {"root",
+           "set_root_dir",
+           {{"path", ws}, {"showHidden", false}},
+           R"({"ok":{"root":")" + ws + R"(","tree":[{"name":"docs","path":")" + ws +
+               R"(/docs","isDir":true,"children":[{"name":"inner.md","path":")" + ws +
+               R"(/docs/inner.md","isDir":false,"children":[]}]},{"name":"a.md","path":")" + ws +
+               R"(/a.md","isDir":false,"children":[]}]}})"},
+          {"save as inside the folder",
+           "save_file_as",
+           {{"path", ws + "/docs/inner.md"}, {"content", "saved"}},
+           R"({"ok":")" + ws + R"(/docs/inner.md"})"},
+          {"delete a file", "delete_entry", {{"path", ws + "/a.md"}}, R"({"ok":null})"},
+          {"delete the folder holding the opened file", "delete_entry", {{"path", ws + "/docs"}}, R"({"ok":null})"},
+          {"the tree is empty", "list_tree", {{"showHidden", false}}, R"({"ok":[]})"},
+          {"the root cannot go", "delete_entry", {{"path", ws}}, R"({"err":"invalidTarget"})"},
+          {"a missing entry", "delete_entry", {{"path", ws + "/a.md"}}, R"({"err":"notFound"})"},
+      });
   EXPECT_EQ(test_util::read_bytes(trash + "/files/a.md"), "a");
   EXPECT_EQ(test_util::read_bytes(trash + "/files/docs/inner.md"), "saved");
   EXPECT_TRUE(std::filesystem::exists(trash + "/info/a.md.trashinfo"));
@@ -71,12 +77,16 @@ TEST(InvokeWorkspace, AFailedTrashNeverDeletesAndNamesNoPath) {
   // The Trash would live below a plain file, so it cannot be made.
   InvokeSession session(home_env(tree, tree.path("not-a-folder/share")));
   run_calls(session, {
-      {"root", "set_root_dir", {{"path", ws}, {"showHidden", false}},
-       R"({"ok":{"root":")" + ws + R"(","tree":[{"name":"keep.md","path":")" + ws +
-           R"(/keep.md","isDir":false,"children":[]}]}})"},
-      {"the delete fails", "delete_entry", {{"path", ws + "/keep.md"}},
-       R"({"err":"deleteFailed: The item could not be moved to the Trash"})"},
-  });
+                         {"root",
+                          "set_root_dir",
+                          {{"path", ws}, {"showHidden", false}},
+                          R"({"ok":{"root":")" + ws + R"(","tree":[{"name":"keep.md","path":")" + ws +
+                              R"(/keep.md","isDir":false,"children":[]}]}})"},
+                         {"the delete fails",
+                          "delete_entry",
+                          {{"path", ws + "/keep.md"}},
+                          R"({"err":"deleteFailed: The item could not be moved to the Trash"})"},
+                     });
   EXPECT_EQ(test_util::read_bytes(ws + "/keep.md"), "keep");
   EXPECT_EQ(session.finish(), 0);
 }
@@ -88,16 +98,19 @@ TEST(InvokeWorkspace, BinaryAndDocumentAnswersAsThePageGetsThem) {
   std::string doc = tree.file("view/doc.md", "bad \xFF byte");
   InvokeSession session;
   std::string base64 = app_lib::support::base64_encode(std::vector<std::uint8_t>(image.begin(), image.end()));
-  run_calls(session, {
-      {"open the image", "open_file_binary", {{"path", path}}, R"({"ok":")" + path + R"("})"},
-      {"its bytes", "read_file_binary", {{"path", path}}, R"({"bytes":")" + base64 + R"("})"},
-      {"a document beside it", "read_file", {{"path", doc}}, R"({"err":"outside"})"},
-      {"open the document", "open_file", {{"path", doc}},
-       R"({"ok":{"path":")" + doc + "\",\"content\":\"bad \xEF\xBF\xBD byte\"}}"},
-      {"the image is no longer admitted", "read_file_binary", {{"path", path}}, R"({"err":"outside"})"},
-      {"close", "close_file", Json::object(), R"({"ok":null})"},
-      {"nothing pending", "take_pending_open_paths", Json::object(), R"({"ok":[]})"},
-  });
+  run_calls(session,
+            {
+                {"open the image", "open_file_binary", {{"path", path}}, R"({"ok":")" + path + R"("})"},
+                {"its bytes", "read_file_binary", {{"path", path}}, R"({"bytes":")" + base64 + R"("})"},
+                {"a document beside it", "read_file", {{"path", doc}}, R"({"err":"outside"})"},
+                {"open the document",
+                 "open_file",
+                 {{"path", doc}},
+                 R"({"ok":{"path":")" + doc + "\",\"content\":\"bad \xEF\xBF\xBD byte\"}}"},
+                {"the image is no longer admitted", "read_file_binary", {{"path", path}}, R"({"err":"outside"})"},
+                {"close", "close_file", Json::object(), R"({"ok":null})"},
+                {"nothing pending", "take_pending_open_paths", Json::object(), R"({"ok":[]})"},
+            });
   EXPECT_EQ(session.finish(), 0);
 }
 
