@@ -63,21 +63,27 @@ inline std::string read_bytes(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Runs `body` in a forked child and answers its exit value, or nothing when it did not exit.
+inline std::optional<int> run_in_child(const std::function<int()>& body) {
+  pid_t child = fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) _exit(body());
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return std::nullopt;
+  return WEXITSTATUS(status);
+}
+
 // Runs `body` as a user that permission bits apply to: in a forked child that drops to the
 // "nobody" ids when the tests run as root, in this process otherwise. Answers the body's exit
 // value (0 for success), or nothing when the child could not drop its privileges.
 inline std::optional<int> run_unprivileged(const std::function<int()>& body) {
   if (geteuid() != 0) return body();
-  pid_t child = fork();
-  if (child < 0) return std::nullopt;
-  if (child == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
-    _exit(body());
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return std::nullopt;
-  if (WEXITSTATUS(status) == 125) return std::nullopt;
-  return WEXITSTATUS(status);
+  auto outcome = run_in_child([&] {
+    if (setgid(65534) != 0 || setuid(65534) != 0) return 125;
+    return body();
+  });
+  if (outcome == 125) return std::nullopt;
+  return outcome;
 }
 
 }  // namespace test_util
