@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "fs/fd_io.hpp"
 #include "lib/support/system_error.hpp"
 #include "pty/launch.hpp"
 #include "pty/registry.hpp"
@@ -87,7 +88,7 @@ Status PtyManager::write(std::uint32_t id, std::string_view data) {
   const std::lock_guard lock(registry_->mutex);
   const auto found = registry_->sessions.find(id);
   if (found == registry_->sessions.end()) return Error{"session not found"};
-  if (auto written = write_all(found->second.writer.get(), data, PTY_WRITE_LIMIT); !written) {
+  if (auto written = fs::write_all(found->second.writer.get(), data, PTY_WRITE_LIMIT); !written) {
     return prefixed("write failed: ", written.error());
   }
   return ok_status();

@@ -1,7 +1,6 @@
 #include "pty/terminal.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -111,24 +110,6 @@ Result<fs::UniqueFd> duplicate(int fd) {
   fs::UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (!copy) return system_error(errno);
   return copy;
-}
-
-Status write_all(int fd, std::string_view bytes, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && errno != EAGAIN) return system_error(errno);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return system_error(EAGAIN);
-    pollfd wanted{fd, POLLOUT, 0};
-    if (poll(&wanted, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) return system_error(errno);
-  }
-  return ok_status();
 }
 
 std::optional<int> wait_for_exit(pid_t pid) {

@@ -4,10 +4,8 @@
 
 #include <sys/types.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fs/unique_fd.hpp"
@@ -36,9 +34,6 @@ Status resize_terminal(int master, TerminalSize size);
 Result<pid_t> spawn_on_terminal(const std::string& slave_path, const SpawnRequest& request);
 
 Result<fs::UniqueFd> duplicate(int fd);
-
-// Writes every byte, waiting at most `limit` in all for the terminal to take more input.
-Status write_all(int fd, std::string_view bytes, std::chrono::milliseconds limit);
 
 // Waits for the process to end without reaping it, so that its id stays reserved: the exit status,
 // 1 when a signal ended it, none when waiting fails.
