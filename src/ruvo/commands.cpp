@@ -75,9 +75,8 @@ Reply list_tree(bool show_hidden, RuvoState& state) {
   auto root = copy_root(state);
   if (!root.ok()) return Reply::error(root.error());
   if (!root.value()) return Reply::error("noWorkspace");
-  return Reply::from(build_tree(*root.value(), show_hidden), [](const std::vector<FileNode>& nodes) {
-    return to_json(nodes);
-  });
+  return Reply::from(build_tree(*root.value(), show_hidden),
+                     [](const std::vector<FileNode>& nodes) { return to_json(nodes); });
 }
 
 Reply take_pending_open_paths(RuvoState& state) {

@@ -10,19 +10,17 @@
 #include <random>
 
 #include "lib/support/system_error.hpp"
-#include "ruvo/unique_fd.hpp"
 #include "lib/support/utf8.hpp"
+#include "ruvo/unique_fd.hpp"
 
 namespace app_lib::ruvo {
 namespace {
-
 
 Error read_failed(int error_number) { return Error{"readFailed: " + support::system_error_text(error_number)}; }
 Error write_failed(int error_number) { return Error{"writeFailed: " + support::system_error_text(error_number)}; }
 Error too_large(std::uint64_t size, std::uint64_t limit) {
   return Error{"tooLarge: " + std::to_string(size) + " > " + std::to_string(limit) + " bytes"};
 }
-
 
 std::string folder_of(const std::string& path) {
   std::size_t slash = path.rfind('/');

@@ -17,7 +17,6 @@
 namespace app_lib::ruvo {
 namespace {
 
-
 Error failure(std::string_view code, int error_number) {
   return Error{std::string(code) + ": " + support::system_error_text(error_number)};
 }
@@ -52,12 +51,18 @@ Status copy_file(const std::string& source, const std::string& target) {
 std::string trash_error_text(const GError* error) {
   if (error == nullptr || error->domain != G_IO_ERROR) return "The item could not be moved to the Trash";
   switch (error->code) {
-    case G_IO_ERROR_NOT_FOUND: return "The item does not exist";
-    case G_IO_ERROR_PERMISSION_DENIED: return "Permission denied";
-    case G_IO_ERROR_NOT_SUPPORTED: return "The file system has no Trash for this item";
-    case G_IO_ERROR_NO_SPACE: return "No space left on the device";
-    case G_IO_ERROR_READ_ONLY: return "The file system is read-only";
-    default: return "The item could not be moved to the Trash";
+    case G_IO_ERROR_NOT_FOUND:
+      return "The item does not exist";
+    case G_IO_ERROR_PERMISSION_DENIED:
+      return "Permission denied";
+    case G_IO_ERROR_NOT_SUPPORTED:
+      return "The file system has no Trash for this item";
+    case G_IO_ERROR_NO_SPACE:
+      return "No space left on the device";
+    case G_IO_ERROR_READ_ONLY:
+      return "The file system is read-only";
+    default:
+      return "The item could not be moved to the Trash";
   }
 }
 
