@@ -137,10 +137,20 @@ TEST(LineScan, NeverMissesAMatchOfALine) {
   }
 }
 
-TEST(LineScan, IsAbsentForAnchorsAtThePreviousMatch) {
-  auto regex = build_search_regex("\\Ga", true, false, true);
-  ASSERT_TRUE(regex.ok());
-  EXPECT_FALSE(regex.value().scans_lines());
+// Constructs that never give back what they took could take a line end over a whole text.
+TEST(LineScan, IsAbsentForConstructsItCannotWiden) {
+  for (const std::string pattern : {"\\Ga", "(?>[^q]*)$", "[^q]*+$", "a?+b", "a{1,3}+b"}) {
+    SCOPED_TRACE(pattern);
+    auto regex = build_search_regex(pattern, true, false, true);
+    ASSERT_TRUE(regex.ok()) << regex.error();
+    EXPECT_FALSE(regex.value().scans_lines());
+  }
+  for (const std::string pattern : {"a+b", "\\++", "a+?b", "[+]+", "(?:a)+"}) {
+    SCOPED_TRACE(pattern);
+    auto regex = build_search_regex(pattern, true, false, true);
+    ASSERT_TRUE(regex.ok()) << regex.error();
+    EXPECT_TRUE(regex.value().scans_lines());
+  }
 }
 
 }  // namespace
