@@ -20,6 +20,11 @@ interface MonacoWindow {
   monaco?: MonacoNamespace;
 }
 
+/** The library's own cancellation error. */
+export function isCancellation(reason: unknown): boolean {
+  return reason instanceof Error && reason.name === 'Canceled' && reason.message === 'Canceled';
+}
+
 /**
  * Loads the code-editor library once per page life, through its AMD loader from the embedded assets,
  * with the message pack of the interface language, and registers the two editor themes.
@@ -69,6 +74,7 @@ export class MonacoLoader {
       await this.loadNlsMessages(amdRequire, locale);
     }
     await new Promise<void>((resolve) => amdRequire(['vs/editor/editor.main'], resolve));
+    this.ignoreCancellations();
     const monaco = this.window().monaco as MonacoNamespace;
     monaco.editor.defineTheme(lightEditorThemeName, lightEditorTheme);
     monaco.editor.defineTheme(darkEditorThemeName, darkEditorTheme);
@@ -105,6 +111,23 @@ export class MonacoLoader {
       script.addEventListener('error', () => reject(new Error('Monaco loader script failed to load')));
       this.document.body.appendChild(script);
     });
+  }
+
+  /**
+   * Disposing an editor cancels the library's pending background work (word highlights, hovers), whose
+   * promises then reject with a "Canceled" error nobody awaits. That is not a failure of the page.
+   */
+  private ignoreCancellations(): void {
+    this.document.defaultView?.addEventListener(
+      'unhandledrejection',
+      (event: PromiseRejectionEvent) => {
+        if (isCancellation(event.reason)) {
+          event.preventDefault();
+          event.stopImmediatePropagation();
+        }
+      },
+      { capture: true },
+    );
   }
 
   private window(): MonacoWindow {
