@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake pkg-config git ca-certificates
+  build-essential cmake pkg-config git ca-certificates clang-format clang-tidy
   # backend libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev libglib2.0-bin
   libpcre2-dev libicu-dev nlohmann-json3-dev libsodium-dev libcurl4-openssl-dev

@@ -1,0 +1,27 @@
+// The command dispatcher: the program's 32 commands, their arguments and the state they take.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "lib/host.hpp"
+#include "lib/support/json.hpp"
+#include "lib/support/reply.hpp"
+
+namespace app_lib {
+
+// Runs the command named exactly `name` with `arguments` and answers it; none when no command of the
+// table has that name (the host then rejects the call with `command_not_found`).
+std::optional<Reply> dispatch_command(std::string_view name, const Json& arguments, CallContext& context);
+
+// "Command <name> not found"
+std::string command_not_found(std::string_view name);
+
+// dispatch_command, with an unknown name answered by its rejection.
+Reply invoke_command(std::string_view name, const Json& arguments, CallContext& context);
+
+// The names of the command table, in table order.
+std::vector<std::string_view> command_names();
+
+}  // namespace app_lib
