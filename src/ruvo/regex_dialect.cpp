@@ -1,7 +1,6 @@
 #include "ruvo/regex_dialect.hpp"
 
 #include <algorithm>
-
 #include <optional>
 
 namespace app_lib::ruvo {
@@ -279,7 +278,7 @@ class Translator {
   DialectMode mode_;
   std::size_t pos_ = 0;
   bool extended_ = false;
-  bool after_quantifier_ = false;  // the last character stepped over may have been a quantifier
+  bool after_quantifier_ = false;     // the last character stepped over may have been a quantifier
   std::vector<bool> saved_extended_;  // the extended flag outside each open group
   TranslatedPattern out_;
   std::optional<DialectFault> fault_;

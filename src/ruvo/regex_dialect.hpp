@@ -23,8 +23,8 @@ enum class DialectMode {
 };
 
 struct TranslatedPattern {
-  std::string pcre;                          // the pattern handed to PCRE2
-  std::vector<std::size_t> source_offsets;   // for each byte of `pcre`, the offset in the source it came from
+  std::string pcre;                         // the pattern handed to PCRE2
+  std::vector<std::size_t> source_offsets;  // for each byte of `pcre`, the offset in the source it came from
 };
 
 // A dialect fault, refused before PCRE2 sees the pattern.

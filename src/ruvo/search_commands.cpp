@@ -35,11 +35,10 @@ Result<std::string> current_root(RuvoState& state) {
 }  // namespace
 
 Reply search_in_folder(std::string query, bool case_sensitive, bool whole_word, bool is_regex,
-                       std::string include_globs, std::string exclude_globs, bool show_hidden,
-                       RuvoState& state) {
+                       std::string include_globs, std::string exclude_globs, bool show_hidden, RuvoState& state) {
   auto root = current_root(state);
   if (!root.ok()) return Reply::error(root.error());
-  const SearchOptions options{std::move(query), case_sensitive,         whole_word, is_regex,
+  const SearchOptions options{std::move(query),         case_sensitive,           whole_word, is_regex,
                               std::move(include_globs), std::move(exclude_globs), show_hidden};
   return Reply::from(search_folder(root.value(), options), [](const SearchResponse& r) { return to_json(r); });
 }
@@ -49,10 +48,11 @@ Reply replace_in_file(std::string path, std::string query, bool case_sensitive, 
                       RuvoState& state) {
   auto root = current_root(state);
   if (!root.ok()) return Reply::error(root.error());
-  const ReplaceRequest request{std::move(path),        std::move(query), case_sensitive, whole_word, is_regex,
-                               std::move(replacement), std::move(occurrences)};
-  return Reply::from(replace_in_document(root.value(), request),
-                     [](std::uint32_t count) { return Json{{"replacedCount", count}}; });
+  const ReplaceRequest request{std::move(path), std::move(query),       case_sensitive,        whole_word,
+                               is_regex,        std::move(replacement), std::move(occurrences)};
+  return Reply::from(replace_in_document(root.value(), request), [](std::uint32_t count) {
+    return Json{{"replacedCount", count}};
+  });
 }
 
 }  // namespace app_lib::ruvo
