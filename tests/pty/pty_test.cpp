@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/invoke_session.hpp"
+#include "lib/support/channel.hpp"
+#include "pty/manager.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace {
@@ -175,6 +179,8 @@ struct FolderCase {
   const char* expected;  // relative to the tree; "home" is the HOME given to the runner
 };
 
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
+
 class WorkingFolderTest : public PtyTest, public testing::WithParamInterface<FolderCase> {};
 
 TEST_P(WorkingFolderTest, StartsWhereExpected) {
@@ -268,6 +274,46 @@ TEST_F(PtyTest, EndOfInputEndsEverySessionWithItsExitMessage) {
     const int pid = std::stoi(text.substr(text.find("pid ") + 4));
     EXPECT_TRUE(process_gone(pid)) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class NullSink final : public app_lib::ChannelSink {
+ public:
+  void send(std::uint32_t, const app_lib::Json&) override {}
+};
+
+int open_descriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST(PtyManagerTest, EndedSessionsLeaveNoDescriptorBehind) {
+  test_util::TempTree tree;
+  const auto quick = script(tree, "quick.sh", "exit 0\n");
+  const auto waiting = script(tree, "waiting.sh", "while :; do sleep 1; done\n");
+  const int before = open_descriptors();
+  {
+    app_lib::pty::PtyManager manager;
+    const app_lib::Channel channel(1, std::make_shared<NullSink>());
+    ASSERT_TRUE(manager.create({80, 24, std::nullopt, quick}, channel).ok());
+    auto killed = manager.create({80, 24, std::nullopt, waiting}, channel);
+    ASSERT_TRUE(killed.ok());
+    ASSERT_TRUE(manager.create({80, 24, std::nullopt, waiting}, channel).ok());
+    EXPECT_TRUE(manager.kill(killed.value()).ok());
+    for (int i = 0; i < 400 && manager.list().size() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(manager.list().size(), 1u);
+    manager.shutdown();
+    EXPECT_TRUE(manager.list().empty());
+  }
+  // A reader thread closes its copy of the terminal just before it ends.
+  for (int i = 0; i < 400 && open_descriptors() != before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(open_descriptors(), before);
 }
 
 }  // namespace

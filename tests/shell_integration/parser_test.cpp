@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct FeedCase {
   std::vector<ShellEvent> events;  // all events of all reads, in order
   std::string pending_after;       // pending() after the last read
 };
+
+void PrintTo(const FeedCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<FeedCase>& feed_cases() {
   static const std::vector<FeedCase> cases = {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,8 @@ struct WatchCase {
   std::vector<Seen> expected;   // relative paths; each must be seen
   std::vector<std::string> unseen;  // relative paths never mentioned
 };
+
+void PrintTo(const WatchCase& c, std::ostream* out) { *out << c.name; }
 
 void nothing(const test_util::TempTree&) {}
 
