@@ -99,8 +99,8 @@ Result<pid_t> spawn_on_terminal(const std::string& slave_path, const SpawnReques
   envp.push_back(nullptr);
 
   pid_t pid = -1;
-  if (const int e = posix_spawnp(&pid, request.program.c_str(), setup.actions(), setup.attributes(), argv.data(),
-                                 envp.data())) {
+  if (const int e =
+          posix_spawnp(&pid, request.program.c_str(), setup.actions(), setup.attributes(), argv.data(), envp.data())) {
     return system_error(e);
   }
   return pid;

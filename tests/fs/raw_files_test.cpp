@@ -1,8 +1,7 @@
 // The raw file-system commands end to end through the headless runner, on real files.
 #include <dirent.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -46,7 +45,8 @@ TEST(FsListDirTest, SkipsBuildFoldersAndOrdersFoldersFirstKeepingListingOrderFor
             (std::vector<std::string>{".hidden", "Docs", "files", "src"}));
 
   const auto order = system_order(tree.path("files"));
-  const bool upper_first = std::find(order.begin(), order.end(), "A.md") < std::find(order.begin(), order.end(), "a.md");
+  const bool upper_first =
+      std::find(order.begin(), order.end(), "A.md") < std::find(order.begin(), order.end(), "a.md");
   std::vector<std::string> expected = {"sub", ".env"};
   expected.push_back(upper_first ? "A.md" : "a.md");
   expected.push_back(upper_first ? "a.md" : "A.md");
@@ -75,7 +75,7 @@ TEST(FsListDirTest, InvalidNamesAreReplacedAndFailuresNamed) {
 struct ReadCase {
   const char* name;
   std::function<std::string(const test_util::TempTree&)> make;  // answers the path to read
-  std::string ok;   // expected text when err is empty
+  std::string ok;                                               // expected text when err is empty
   std::string err;
 };
 
@@ -83,8 +83,15 @@ TEST(FsReadFileTest, ReadsTextAndNamesEachFailure) {
   const std::string limit(2097152, 'a');
   const std::vector<ReadCase> cases = {
       {"TextFile", [](const auto& t) { return t.file("a.md", "# hi\n"); }, "# hi\n", ""},
-      {"InvalidUtf8Replaced", [](const auto& t) { return t.file("b.md", "a\xff" "b\xe2\x82"); },
-       "a\xef\xbf\xbd" "b\xef\xbf\xbd", ""},
+      {"InvalidUtf8Replaced",
+       [](const auto& t) {
+         return t.file("b.md",
+                       "a\xff"
+                       "b\xe2\x82");
+       },
+       "a\xef\xbf\xbd"
+       "b\xef\xbf\xbd",
+       ""},
       {"ExactlyTheLimitIsRead", [&](const auto& t) { return t.file("limit.md", limit); }, limit, ""},
       {"OneByteOverTheLimit", [&](const auto& t) { return t.file("over.md", limit + "a"); }, "",
        "file too large (2097153 bytes, limit 2097152)"},
@@ -121,7 +128,7 @@ TEST(FsReadFileTest, ReadsTextAndNamesEachFailure) {
 struct WriteCase {
   const char* name;
   std::function<std::string(const test_util::TempTree&)> make;  // answers the path to write
-  std::string err;                                               // empty: the file holds the content
+  std::string err;                                              // empty: the file holds the content
 };
 
 TEST(FsWriteFileTest, CreatesOrTruncatesAndNamesEachFailure) {

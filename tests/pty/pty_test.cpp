@@ -1,8 +1,7 @@
 // Terminal sessions end to end through the headless runner, with small scripts as the shell.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -33,9 +32,7 @@ Json create_args(std::uint32_t channel, const std::string& shell, const Json& ex
   return args;
 }
 
-bool has_exit(const std::vector<Json>& messages) {
-  return !messages.empty() && messages.back()["type"] == "exit";
-}
+bool has_exit(const std::vector<Json>& messages) { return !messages.empty() && messages.back()["type"] == "exit"; }
 
 std::string all_data(const std::vector<Json>& messages) {
   std::string text;
@@ -90,13 +87,16 @@ TEST_F(PtyTest, ExitByASignalGivesCodeOne) {
 
 TEST_F(PtyTest, ShellEventsComeBeforeTheDataHoldingThem) {
   InvokeSession runner;
-  const auto shell = script(tree, "osc.sh",
-                            "printf 'a\\033]133;'\nsleep 0.3\nprintf 'C\\007b'\nprintf '\\033]7;file://h/tmp/x\\033\\\\'\n"
-                            "printf '\\033]133;D;2\\007'\n");
+  const auto shell =
+      script(tree, "osc.sh",
+             "printf 'a\\033]133;'\nsleep 0.3\nprintf 'C\\007b'\nprintf '\\033]7;file://h/tmp/x\\033\\\\'\n"
+             "printf '\\033]133;D;2\\007'\n");
   runner.call("pty_create", create_args(1, shell));
   const auto messages = wait_for_exit(runner, 1);
   ASSERT_TRUE(has_exit(messages));
-  EXPECT_EQ(all_data(messages), "a\x1b]133;C\x07" "b\x1b]7;file://h/tmp/x\x1b\\\x1b]133;D;2\x07");
+  EXPECT_EQ(all_data(messages),
+            "a\x1b]133;C\x07"
+            "b\x1b]7;file://h/tmp/x\x1b\\\x1b]133;D;2\x07");
   std::vector<std::string> events;
   std::string data_so_far;
   for (const auto& message : messages) {
@@ -175,7 +175,7 @@ TEST_F(PtyTest, FailedSpawnTakesNoId) {
 
 struct FolderCase {
   const char* name;
-  const char* cwd;  // relative to the tree; "<none>" leaves it out, "<file>" names a file
+  const char* cwd;       // relative to the tree; "<none>" leaves it out, "<file>" names a file
   const char* expected;  // relative to the tree; "home" is the HOME given to the runner
 };
 
@@ -304,7 +304,8 @@ TEST(PtyManagerTest, EndedSessionsLeaveNoDescriptorBehind) {
     ASSERT_TRUE(killed.ok());
     ASSERT_TRUE(manager.create({80, 24, std::nullopt, waiting}, channel).ok());
     EXPECT_TRUE(manager.kill(killed.value()).ok());
-    for (int i = 0; i < 400 && manager.list().size() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 400 && manager.list().size() > 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
     EXPECT_EQ(manager.list().size(), 1u);
     manager.shutdown();
     EXPECT_TRUE(manager.list().empty());
