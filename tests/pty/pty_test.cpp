@@ -1,10 +1,13 @@
 // Terminal sessions end to end through the headless runner, with small scripts as the shell.
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -315,6 +318,57 @@ TEST(PtyManagerTest, EndedSessionsLeaveNoDescriptorBehind) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   EXPECT_EQ(open_descriptors(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Collects a session's data text and tells when its exit came.
+class CollectingSink final : public app_lib::ChannelSink {
+ public:
+  void send(std::uint32_t, const app_lib::Json& message) override {
+    const std::lock_guard lock(mutex_);
+    if (message["type"] == "data") text_ += message["data"].get<std::string>();
+    if (message["type"] == "exit") exited_ = true;
+  }
+  std::optional<std::string> text_after_exit() {
+    const std::lock_guard lock(mutex_);
+    return exited_ ? std::optional<std::string>(text_) : std::nullopt;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+  bool exited_ = false;
+};
+
+TEST(PtyManagerTest, ShellStartsWithDefaultSignalsAndNoBlockedSignals) {
+  test_util::TempTree tree;
+  const auto shell = script(tree, "signals.sh", "grep -E '^Sig(Blk|Ign)' /proc/$$/status\n");
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &previous);
+  sigset_t blocked;
+  sigset_t previous_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous_mask);
+
+  auto sink = std::make_shared<CollectingSink>();
+  std::optional<std::string> text;
+  {
+    app_lib::pty::PtyManager manager;
+    ASSERT_TRUE(manager.create({80, 24, std::nullopt, shell}, app_lib::Channel(1, sink)).ok());
+    for (int i = 0; i < 400 && !(text = sink->text_after_exit()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+  sigaction(SIGINT, &previous, nullptr);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "SigBlk:\t0000000000000000\r\nSigIgn:\t0000000000000000\r\n");
 }
 
 }  // namespace
