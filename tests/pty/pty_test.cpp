@@ -54,6 +54,16 @@ std::vector<Json> wait_for_text(InvokeSession& runner, std::uint32_t channel, co
       channel, [&](const std::vector<Json>& messages) { return all_data(messages).find(text) != std::string::npos; });
 }
 
+// The exit message comes just before the session is forgotten: wait for the forgetting.
+Json listing_of_size(InvokeSession& runner, std::size_t size) {
+  Json listed = runner.call("pty_list")["ok"];
+  for (int i = 0; i < 400 && listed.size() != size; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    listed = runner.call("pty_list")["ok"];
+  }
+  return listed;
+}
+
 bool process_gone(int pid) {
   for (int i = 0; i < 200; ++i) {
     if (kill(pid, 0) != 0) return true;
@@ -75,7 +85,7 @@ TEST_F(PtyTest, StreamsOutputThenExitCode) {
   ASSERT_TRUE(has_exit(messages));
   EXPECT_EQ(messages.back().dump(), R"({"type":"exit","code":3})");
   EXPECT_EQ(all_data(messages), "hello\r\n");
-  EXPECT_EQ(runner.call("pty_list")["ok"], Json::array());
+  EXPECT_EQ(listing_of_size(runner, 0), Json::array());
   EXPECT_EQ(runner.finish(), 0);
 }
 
@@ -145,6 +155,7 @@ TEST_F(PtyTest, SizeIsClampedAndResizeIsSeen) {
   runner.call("pty_write", {{"id", 1}, {"data", "\n"}});
   const auto messages = wait_for_exit(runner, 1);
   EXPECT_EQ(all_data(messages), "1 1\r\n40 100\r\n7 1\r\n");
+  EXPECT_EQ(listing_of_size(runner, 0), Json::array());
   EXPECT_EQ(runner.call("pty_resize", {{"id", 1}, {"cols", 1}, {"rows", 1}})["err"], "session not found");
 }
 
@@ -242,7 +253,7 @@ TEST_F(PtyTest, TwoSessionsAreIndependent) {
   wait_for_text(runner, 2, "ready");
   runner.call("pty_write", {{"id", 2}, {"data", "second\n"}});
   EXPECT_EQ(all_data(wait_for_exit(runner, 2)), "ready\r\ngot second\r\n");
-  EXPECT_EQ(runner.call("pty_list")["ok"].dump(), R"([{"id":1,"shell":")" + shell + R"("}])");
+  EXPECT_EQ(listing_of_size(runner, 1).dump(), R"([{"id":1,"shell":")" + shell + R"("}])");
   runner.call("pty_write", {{"id", 1}, {"data", "first\n"}});
   EXPECT_EQ(all_data(wait_for_exit(runner, 1)), "ready\r\ngot first\r\n");
 }
@@ -345,7 +356,7 @@ class CollectingSink final : public app_lib::ChannelSink {
 
 TEST(PtyManagerTest, ShellStartsWithDefaultSignalsAndNoBlockedSignals) {
   test_util::TempTree tree;
-  const auto shell = script(tree, "signals.sh", "grep -E '^Sig(Blk|Ign)' /proc/$$/status\n");
+  const auto shell = script(tree, "signals.sh", "exec grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
   struct sigaction ignore {};
   struct sigaction previous {};
   ignore.sa_handler = SIG_IGN;
