@@ -110,13 +110,15 @@ TEST_F(PtyTest, ShellEventsComeBeforeTheDataHoldingThem) {
   EXPECT_EQ(all_data(messages),
             "a\x1b]133;C\x07"
             "b\x1b]7;file://h/tmp/x\x1b\\\x1b]133;D;2\x07");
+  // Each mark's event is sent before the data of the read that ends the mark.
+  const std::vector<std::string> mark_ends = {"C\x07", "/tmp/x\x1b\\", "D;2\x07"};
   std::vector<std::string> events;
   std::string data_so_far;
   for (const auto& message : messages) {
     if (message["type"] == "shell") {
+      ASSERT_LT(events.size(), mark_ends.size());
+      EXPECT_EQ(data_so_far.find(mark_ends[events.size()]), std::string::npos) << events.size();
       events.push_back(message["event"].dump());
-      // The data of the read that completes a mark comes after the mark's event.
-      EXPECT_EQ(data_so_far.find(events.size() == 1 ? "C\x07" : "\x07\x07"), std::string::npos);
     } else if (message["type"] == "data") {
       data_so_far += message["data"].get<std::string>();
     }
