@@ -310,7 +310,9 @@ std::string escape_literal(std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     const bool alnum = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-    if (u >= 0x21 && u <= 0x7E && !alnum) out += '\\';
+    // White space too, so that quoted text keeps its blanks in extended mode.
+    const bool space = u == ' ' || (u >= 0x09 && u <= 0x0D);
+    if ((u >= 0x21 && u <= 0x7E && !alnum) || space) out += '\\';
     out += c;
   }
   return out;
