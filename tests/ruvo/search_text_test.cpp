@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/paths.hpp"
 #include "lib/support/json.hpp"
 #include "ruvo/search_regex.hpp"
 
@@ -15,7 +16,7 @@ namespace app_lib::ruvo {
 namespace {
 
 Json load_cases() {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "search_cases.json";
+  const auto path = ruvo_test::source_path("tests/ruvo/search_cases.json");
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
