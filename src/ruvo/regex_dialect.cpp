@@ -61,6 +61,13 @@ class Translator {
     const char c = src_[pos_];
     if (extended_ && is_space(c)) return copy_to(pos_ + 1);
     if (extended_ && c == '#') return copy_through('\n', pos_);
+    const bool after_quantifier = after_quantifier_;
+    after_quantifier_ = c == '*' || c == '+' || c == '?' || c == '}';
+    // A possessive quantifier never gives back what it took: over a whole text it may take a line
+    // end and more, and the scan could then miss a match of a line.
+    if (c == '+' && after_quantifier && mode_ == DialectMode::line_scan) {
+      return fail("possessive quantifiers cannot be scanned across lines", pos_);
+    }
     switch (c) {
       case '\\':
         return escape();
@@ -167,6 +174,9 @@ class Translator {
     if (starts("(", rest)) return fail("conditional groups are not supported", start);
     if (starts("C", rest)) return fail("callouts are not supported", start);
     if (starts("#", rest)) return copy_through(')', rest);
+    if (starts(">", rest) && mode_ == DialectMode::line_scan) {
+      return fail("atomic groups cannot be scanned across lines", start);  // as possessive quantifiers
+    }
     for (std::string_view opener : {"P<", "<", "'", ":", "|", ">"}) {
       if (starts(opener, rest)) {
         saved_extended_.push_back(extended_);
@@ -269,6 +279,7 @@ class Translator {
   DialectMode mode_;
   std::size_t pos_ = 0;
   bool extended_ = false;
+  bool after_quantifier_ = false;  // the last character stepped over may have been a quantifier
   std::vector<bool> saved_extended_;  // the extended flag outside each open group
   TranslatedPattern out_;
   std::optional<DialectFault> fault_;

@@ -56,6 +56,8 @@ Result<pcre2_code*> compile(std::string_view source, DialectMode mode, bool case
   const auto& pattern = std::get<TranslatedPattern>(translated);
   std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
   if (!case_sensitive) options |= PCRE2_CASELESS;
+  // The scan may run over bytes not yet checked: ill-formed sequences then simply never match.
+  if (mode == DialectMode::line_scan) options |= PCRE2_MATCH_INVALID_UTF;
   CompileContext context;
   int error = 0;
   PCRE2_SIZE error_offset = 0;
