@@ -366,3 +366,75 @@ describe('WorkspaceCoordinator: tabs', () => {
     expect(h.modelSyncs.at(-1)).toEqual(['/w/a.md', untitledKey]);
   });
 });
+
+describe('WorkspaceCoordinator: every workflow that would drop text asks first', () => {
+  type Workflow = { name: string; run: (h: Harness) => Promise<unknown> };
+  const leavingUntitled: Workflow[] = [
+    { name: 'a new document', run: (h) => h.coordinator.newDocument() },
+    { name: 'selecting a tree file', run: (h) => h.coordinator.selectTreeFile('/w/c.md') },
+    { name: 'activating a tab', run: (h) => h.coordinator.activateTab('/w/b.md') },
+    { name: 'the search tab', run: (h) => h.coordinator.openProjectSearchTab() },
+    { name: 'jumping to a position', run: (h) => h.coordinator.openFileAtPosition('/w/c.md', { line: 1, column: 1 }) },
+    { name: 'creating a file', run: (h) => h.coordinator.createFile('new') },
+    { name: 'closing the document', run: (h) => h.coordinator.closeActiveTab() },
+    { name: 'closing other tabs', run: (h) => h.coordinator.closeOtherTabs('/w/b.md') },
+    { name: 'closing all tabs', run: (h) => h.coordinator.closeAllTabs() },
+    { name: 'opening a file', run: (h) => h.coordinator.openFile() },
+    { name: 'opening a recent file', run: (h) => h.coordinator.openRecentFile('/w/c.md') },
+    { name: 'opening a folder', run: (h) => h.coordinator.openFolder() },
+    { name: 'opening a recent folder', run: (h) => h.coordinator.openRecentFolder('/w/docs') },
+    { name: 'closing the folder', run: (h) => h.coordinator.closeFolder() },
+    { name: 'quitting', run: (h) => h.coordinator.quitApplication() },
+    { name: 'closing the window', run: (h) => h.coordinator.handleWindowCloseRequest() },
+    { name: 'changing the language', run: (h) => h.coordinator.changeLanguage('es') },
+  ];
+  for (const { name, run } of leavingUntitled) {
+    it(`cancelling the untitled document's prompt stops ${name}`, async () => {
+      const h = withFolder();
+      await h.openFolder('/w');
+      await h.openTabs('/w/a.md', '/w/b.md');
+      await h.coordinator.newDocument();
+      h.type('draft');
+      h.dialog.files.push('/w/c.md');
+      h.dialog.folders.push('/w/docs');
+      const sent = h.fs.calls.length;
+      const { asked } = await h.answering(() => run(h), ['cancel']);
+      expect(asked).toEqual(['Untitled']);
+      expect(h.fs.calls.length).toBe(sent);
+      expect(h.workspace.isUntitled()).toBe(true);
+      expect(h.workspace.openTabs()).toEqual(['/w/a.md', '/w/b.md']);
+      expect(h.editor.content()).toBe('draft');
+      expect(h.exits).toEqual([]);
+      expect(h.dialog.files).toHaveLength(1);
+    });
+  }
+
+  const closingTabs: Workflow[] = [
+    { name: 'closing the tab', run: (h) => h.coordinator.closeTab('/w/a.md') },
+    { name: 'closing other tabs', run: (h) => h.coordinator.closeOtherTabs('/w/b.md') },
+    { name: 'closing all tabs', run: (h) => h.coordinator.closeAllTabs() },
+    { name: 'opening a recent file', run: (h) => h.coordinator.openRecentFile('/w/c.md') },
+    { name: 'opening a folder', run: (h) => h.coordinator.openFolder() },
+    { name: 'closing the folder', run: (h) => h.coordinator.closeFolder() },
+    { name: 'deleting the file', run: async (h) => (h.coordinator.requestDelete('/w/a.md', false), h.coordinator.confirmDelete()) },
+    { name: 'quitting', run: (h) => h.coordinator.quitApplication() },
+    { name: 'changing the language', run: (h) => h.coordinator.changeLanguage('es') },
+  ];
+  for (const { name, run } of closingTabs) {
+    it(`cancelling a dirty tab's prompt stops ${name}`, async () => {
+      const h = withFolder();
+      await h.openFolder('/w');
+      await h.openTabs('/w/b.md', '/w/a.md');
+      h.type('!');
+      h.dialog.folders.push('/w/docs');
+      const sent = h.fs.calls.length;
+      const { asked } = await h.answering(() => run(h), ['cancel']);
+      expect(asked).toEqual(['a.md']);
+      expect(h.fs.calls.length).toBe(sent);
+      expect(h.workspace.openTabs()).toEqual(['/w/b.md', '/w/a.md']);
+      expect(h.workspace.activePath()).toBe('/w/a.md');
+      expect(h.editor.content()).toBe('alpha!');
+      expect(h.exits).toEqual([]);
+    });
+  }
+});
