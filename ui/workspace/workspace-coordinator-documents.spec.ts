@@ -47,7 +47,13 @@ describe('WorkspaceCoordinator: opening', () => {
   });
 
   const recentCases: { name: string; path: string; error: string | null; kept: boolean; shown: string }[] = [
-    { name: 'a recent file that is gone is removed', path: '/w/gone.md', error: null, kept: false, shown: en.errors.notFound },
+    {
+      name: 'a recent file that is gone is removed',
+      path: '/w/gone.md',
+      error: null,
+      kept: false,
+      shown: en.errors.notFound,
+    },
     {
       name: 'a recent file that cannot be resolved is removed',
       path: '/w/a.md',
@@ -55,7 +61,13 @@ describe('WorkspaceCoordinator: opening', () => {
       kept: false,
       shown: 'The path could not be resolved: No such file or directory (os error 2)',
     },
-    { name: 'a recent file that is too large is kept', path: '/w/big.md', error: null, kept: true, shown: 'The file is too large (2097153 > 2097152 bytes)' },
+    {
+      name: 'a recent file that is too large is kept',
+      path: '/w/big.md',
+      error: null,
+      kept: true,
+      shown: 'The file is too large (2097153 > 2097152 bytes)',
+    },
   ];
   for (const { name, path, error, kept, shown } of recentCases) {
     it(name, async () => {
@@ -172,7 +184,12 @@ describe('WorkspaceCoordinator: a failed image read after the backend left the o
       restore: ['open_file_binary'],
       tabs: ['/w/pic.png'],
     },
-    { name: 'with nothing open the backend closes the file', arrange: async () => undefined, restore: ['close_file'], tabs: [] },
+    {
+      name: 'with nothing open the backend closes the file',
+      arrange: async () => undefined,
+      restore: ['close_file'],
+      tabs: [],
+    },
   ];
   for (const { name, arrange, restore, tabs } of cases) {
     it(name, async () => {
@@ -215,9 +232,27 @@ describe('WorkspaceCoordinator: tabs', () => {
   }
 
   const closeCases: { name: string; active: string; close: string; tabs: string[]; nowActive: string }[] = [
-    { name: 'closing the active middle tab activates the one to its right', active: '/w/b.md', close: '/w/b.md', tabs: ['/w/a.md', '/w/c.md'], nowActive: '/w/c.md' },
-    { name: 'closing the active last tab activates the one to its left', active: '/w/c.md', close: '/w/c.md', tabs: ['/w/a.md', '/w/b.md'], nowActive: '/w/b.md' },
-    { name: 'closing an inactive tab changes nothing else', active: '/w/b.md', close: '/w/a.md', tabs: ['/w/b.md', '/w/c.md'], nowActive: '/w/b.md' },
+    {
+      name: 'closing the active middle tab activates the one to its right',
+      active: '/w/b.md',
+      close: '/w/b.md',
+      tabs: ['/w/a.md', '/w/c.md'],
+      nowActive: '/w/c.md',
+    },
+    {
+      name: 'closing the active last tab activates the one to its left',
+      active: '/w/c.md',
+      close: '/w/c.md',
+      tabs: ['/w/a.md', '/w/b.md'],
+      nowActive: '/w/b.md',
+    },
+    {
+      name: 'closing an inactive tab changes nothing else',
+      active: '/w/b.md',
+      close: '/w/a.md',
+      tabs: ['/w/b.md', '/w/c.md'],
+      nowActive: '/w/b.md',
+    },
   ];
   for (const { name, active, close, tabs, nowActive } of closeCases) {
     it(name, async () => {
@@ -416,7 +451,10 @@ describe('WorkspaceCoordinator: every workflow that would drop text asks first',
     { name: 'opening a recent file', run: (h) => h.coordinator.openRecentFile('/w/c.md') },
     { name: 'opening a folder', run: (h) => h.coordinator.openFolder() },
     { name: 'closing the folder', run: (h) => h.coordinator.closeFolder() },
-    { name: 'deleting the file', run: async (h) => (h.coordinator.requestDelete('/w/a.md', false), h.coordinator.confirmDelete()) },
+    {
+      name: 'deleting the file',
+      run: async (h) => (h.coordinator.requestDelete('/w/a.md', false), h.coordinator.confirmDelete()),
+    },
     { name: 'quitting', run: (h) => h.coordinator.quitApplication() },
     { name: 'changing the language', run: (h) => h.coordinator.changeLanguage('es') },
   ];

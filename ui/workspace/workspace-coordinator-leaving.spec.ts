@@ -35,9 +35,22 @@ describe('WorkspaceCoordinator: closing the folder', () => {
 describe('WorkspaceCoordinator: quitting and closing the window', () => {
   const cases: { name: string; choices: UnsavedChoice[]; failSave?: boolean; exits: string[]; closes: boolean; file: string }[] = [
     { name: 'cancel keeps everything', choices: ['cancel'], exits: [], closes: false, file: 'bravo' },
-    { name: 'discard flushes the session and goes without writing', choices: ['discard'], exits: ['flush'], closes: true, file: 'bravo' },
+    {
+      name: 'discard flushes the session and goes without writing',
+      choices: ['discard'],
+      exits: ['flush'],
+      closes: true,
+      file: 'bravo',
+    },
     { name: 'save writes, then flushes and goes', choices: ['save'], exits: ['flush'], closes: true, file: 'bravo!' },
-    { name: 'a failing save keeps the application running', choices: ['save'], failSave: true, exits: [], closes: false, file: 'bravo' },
+    {
+      name: 'a failing save keeps the application running',
+      choices: ['save'],
+      failSave: true,
+      exits: [],
+      closes: false,
+      file: 'bravo',
+    },
   ];
   for (const { name, choices, failSave, exits, closes, file } of cases) {
     it(`window close: ${name}`, async () => {

@@ -217,9 +217,27 @@ describe('WorkspaceCoordinator: saving', () => {
   });
 
   const overDirty: { name: string; choice: UnsavedChoice; saved: boolean; file: string; tabs: string[] }[] = [
-    { name: 'cancel writes nothing', choice: 'cancel', saved: false, file: 'charlie', tabs: ['/w/a.md', '/w/b.md', '/w/c.md'] },
-    { name: 'discard goes on and the saved tab takes its place', choice: 'discard', saved: true, file: 'alpha!', tabs: ['/w/c.md', '/w/b.md'] },
-    { name: 'save writes that tab first, then the saved tab takes its place', choice: 'save', saved: true, file: 'alpha!', tabs: ['/w/c.md', '/w/b.md'] },
+    {
+      name: 'cancel writes nothing',
+      choice: 'cancel',
+      saved: false,
+      file: 'charlie',
+      tabs: ['/w/a.md', '/w/b.md', '/w/c.md'],
+    },
+    {
+      name: 'discard goes on and the saved tab takes its place',
+      choice: 'discard',
+      saved: true,
+      file: 'alpha!',
+      tabs: ['/w/c.md', '/w/b.md'],
+    },
+    {
+      name: 'save writes that tab first, then the saved tab takes its place',
+      choice: 'save',
+      saved: true,
+      file: 'alpha!',
+      tabs: ['/w/c.md', '/w/b.md'],
+    },
   ];
   for (const { name, choice, saved, file, tabs } of overDirty) {
     it(`save as over another tab with unsaved text: ${name}`, async () => {

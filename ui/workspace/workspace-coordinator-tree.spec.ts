@@ -24,14 +24,44 @@ function names(nodes: readonly FileNode[]): string[] {
 
 describe('WorkspaceCoordinator: creating', () => {
   const fileCases: { name: string; typed: string; selected: string | null; created: string | null; shown: string | null }[] = [
-    { name: 'a name without an extension gets .md', typed: 'notes', selected: null, created: '/w/notes.md', shown: null },
+    {
+      name: 'a name without an extension gets .md',
+      typed: 'notes',
+      selected: null,
+      created: '/w/notes.md',
+      shown: null,
+    },
     { name: 'a data file keeps its name', typed: 'data.json', selected: null, created: '/w/data.json', shown: null },
     { name: 'the name is trimmed', typed: '  spaced.txt ', selected: null, created: '/w/spaced.txt', shown: null },
-    { name: 'inside the selected folder', typed: 'inner', selected: '/w/docs', created: '/w/docs/inner.md', shown: null },
-    { name: 'a name with a slash is refused', typed: 'a/b', selected: null, created: null, shown: en.errors.invalidName },
-    { name: 'a name with a backslash is refused', typed: 'a\\b', selected: null, created: null, shown: en.errors.invalidName },
+    {
+      name: 'inside the selected folder',
+      typed: 'inner',
+      selected: '/w/docs',
+      created: '/w/docs/inner.md',
+      shown: null,
+    },
+    {
+      name: 'a name with a slash is refused',
+      typed: 'a/b',
+      selected: null,
+      created: null,
+      shown: en.errors.invalidName,
+    },
+    {
+      name: 'a name with a backslash is refused',
+      typed: 'a\\b',
+      selected: null,
+      created: null,
+      shown: en.errors.invalidName,
+    },
     { name: 'a blank name is refused', typed: '   ', selected: null, created: null, shown: en.errors.invalidName },
-    { name: 'a taken name is refused by the backend', typed: 'a', selected: null, created: null, shown: en.errors.alreadyExists },
+    {
+      name: 'a taken name is refused by the backend',
+      typed: 'a',
+      selected: null,
+      created: null,
+      shown: en.errors.alreadyExists,
+    },
   ];
   for (const { name, typed, selected, created, shown } of fileCases) {
     it(`file: ${name}`, async () => {
@@ -100,7 +130,13 @@ describe('WorkspaceCoordinator: renaming', () => {
   const cases: { name: string; path: string; isDir: boolean; typed: string; renamed: string }[] = [
     { name: 'a file without an extension gets .md', path: '/w/a.md', isDir: false, typed: 'b2', renamed: '/w/b2.md' },
     { name: 'a folder keeps the name as typed', path: '/w/docs', isDir: true, typed: 'notes', renamed: '/w/notes' },
-    { name: 'a file inside a folder stays there', path: '/w/docs/d.md', isDir: false, typed: 'x.txt', renamed: '/w/docs/x.txt' },
+    {
+      name: 'a file inside a folder stays there',
+      path: '/w/docs/d.md',
+      isDir: false,
+      typed: 'x.txt',
+      renamed: '/w/docs/x.txt',
+    },
   ];
   for (const { name, path, isDir, typed, renamed } of cases) {
     it(name, async () => {
@@ -217,30 +253,80 @@ describe('WorkspaceCoordinator: the tree clipboard', () => {
     target: string | null;
     shown: string | null;
     clipboardKept: boolean;
+    /** An entry added to the tree beforehand. */
+    existing?: string;
   }[] = [
-    { name: 'a cut file pasted into its own folder moves nothing', entry: { path: '/w/a.md', isDir: false, mode: 'cut' }, into: '/w', answer: true, target: null, shown: null, clipboardKept: false },
-    { name: 'a cut folder cannot go into its own subfolder', entry: { path: '/w/docs', isDir: true, mode: 'cut' }, into: '/w/docs/sub', answer: false, target: null, shown: en.errors.invalidTarget, clipboardKept: true },
-    { name: 'a copied folder cannot go into itself', entry: { path: '/w/docs', isDir: true, mode: 'copy' }, into: '/w/docs', answer: false, target: null, shown: en.errors.invalidTarget, clipboardKept: true },
-    { name: 'a cut file moves to another folder under its own name', entry: { path: '/w/a.md', isDir: false, mode: 'cut' }, into: '/w/docs', answer: true, target: '/w/docs/a.md', shown: null, clipboardKept: false },
-    { name: 'a cut file whose name is taken there is renamed like a copy', entry: { path: '/w/docs/sub/f.md', isDir: false, mode: 'cut' }, into: '/w/docs', answer: true, target: '/w/docs/f.md', shown: null, clipboardKept: false },
-    { name: 'a copied folder goes into a sibling folder', entry: { path: '/w/docs/sub', isDir: true, mode: 'copy' }, into: '/w', answer: true, target: '/w/sub', shown: null, clipboardKept: true },
+    {
+      name: 'a cut file pasted into its own folder moves nothing',
+      entry: { path: '/w/a.md', isDir: false, mode: 'cut' },
+      into: '/w',
+      answer: true,
+      target: null,
+      shown: null,
+      clipboardKept: false,
+    },
+    {
+      name: 'a cut folder cannot go into its own subfolder',
+      entry: { path: '/w/docs', isDir: true, mode: 'cut' },
+      into: '/w/docs/sub',
+      answer: false,
+      target: null,
+      shown: en.errors.invalidTarget,
+      clipboardKept: true,
+    },
+    {
+      name: 'a copied folder cannot go into itself',
+      entry: { path: '/w/docs', isDir: true, mode: 'copy' },
+      into: '/w/docs',
+      answer: false,
+      target: null,
+      shown: en.errors.invalidTarget,
+      clipboardKept: true,
+    },
+    {
+      name: 'a cut file moves to another folder under its own name',
+      entry: { path: '/w/a.md', isDir: false, mode: 'cut' },
+      into: '/w/docs',
+      answer: true,
+      target: '/w/docs/a.md',
+      shown: null,
+      clipboardKept: false,
+    },
+    {
+      name: 'a cut file whose name is taken there is renamed like a copy',
+      entry: { path: '/w/docs/sub/f.md', isDir: false, mode: 'cut' },
+      into: '/w/docs',
+      answer: true,
+      target: '/w/docs/f copy.md',
+      shown: null,
+      clipboardKept: false,
+      existing: '/w/docs/F.md',
+    },
+    {
+      name: 'a copied folder goes into a sibling folder',
+      entry: { path: '/w/docs/sub', isDir: true, mode: 'copy' },
+      into: '/w',
+      answer: true,
+      target: '/w/sub',
+      shown: null,
+      clipboardKept: true,
+    },
   ];
-  for (const { name, entry, into, answer, target, shown, clipboardKept } of cases) {
+  for (const { name, entry, into, answer, target, shown, clipboardKept, existing } of cases) {
     it(name, async () => {
       const h = await folder();
-      if (entry.path === '/w/docs/sub/f.md') {
-        h.fs.addFile('/w/docs/F.md', 'clash');
+      if (existing !== undefined) {
+        h.fs.addFile(existing);
         await h.coordinator.refreshTree();
       }
-      const expected = entry.path === '/w/docs/sub/f.md' ? '/w/docs/f copy.md' : target;
       if (entry.mode === 'cut') h.coordinator.cutEntry(entry.path, entry.isDir);
       else h.coordinator.copyEntry(entry.path, entry.isDir);
       expect(await h.coordinator.pasteInto(into)).toBe(answer);
       expect(h.workspace.error()).toBe(shown);
       expect(h.workspace.clipboard() !== null).toBe(clipboardKept);
       const sent = [...h.fs.callsOf('move_entry'), ...h.fs.callsOf('copy_entry')].map((call) => call.args[1]);
-      expect(sent).toEqual(expected === null ? [] : [expected]);
-      if (expected !== null) expect(h.fs.entries.has(expected)).toBe(true);
+      expect(sent).toEqual(target === null ? [] : [target]);
+      if (target !== null) expect(h.fs.entries.has(target)).toBe(true);
     });
   }
 
