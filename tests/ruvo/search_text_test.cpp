@@ -1,5 +1,7 @@
 // The shared table of search and replace cases (search_cases.json), run against the text search
 // and the text replace. The user interface's in-memory search reads the same table.
+#include "ruvo/search_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 
 #include "lib/support/json.hpp"
 #include "ruvo/search_regex.hpp"
-#include "ruvo/search_text.hpp"
 
 namespace app_lib::ruvo {
 namespace {
@@ -27,8 +28,8 @@ const Json& cases() {
 }
 
 Result<SearchRegex> compile_case(const Json& c) {
-  return build_search_regex(c["query"].get<std::string>(), c["caseSensitive"].get<bool>(),
-                            c["wholeWord"].get<bool>(), c["isRegex"].get<bool>());
+  return build_search_regex(c["query"].get<std::string>(), c["caseSensitive"].get<bool>(), c["wholeWord"].get<bool>(),
+                            c["isRegex"].get<bool>());
 }
 
 void expect_error(const Json& c, const Result<SearchRegex>& regex) {
