@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake pkg-config git ca-certificates
+  build-essential cmake pkg-config git ca-certificates clang-format clang-tidy
   # backend libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev libglib2.0-bin
   libpcre2-dev libicu-dev nlohmann-json3-dev libsodium-dev libcurl4-openssl-dev
@@ -15,7 +15,7 @@ PACKAGES=(
   # end-to-end and benchmarks: a virtual display, a small window manager, WebDriver, a browser
   xvfb xauth openbox webkit2gtk-driver chromium dbus-x11 at-spi2-core
   # benchmarks
-  python3 valgrind
+  python3 valgrind ripgrep
 )
 
 missing=()

@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "lib/host.hpp"
 #include "lib/support/channel.hpp"
 #include "lib/support/json.hpp"
+#include "lib/support/reply.hpp"
 #include "lib/support/result.hpp"
 
 namespace app_lib::args {
@@ -97,5 +100,32 @@ class Reader {
   const Json& arguments_;
   CallContext& context_;
 };
+
+// Reads the arguments in the order given; at the first that cannot be read the call is rejected and
+// the command is not called. States arrive as pointers and are handed on as references.
+template <typename Command, typename... Specs>
+Reply call_with(const Reader& reader, Command command, const Specs&... specs) {
+  std::tuple<std::optional<typename Specs::value_type>...> values;
+  std::optional<Error> failure;
+  const auto read_one = [&](auto& slot, const auto& spec) {
+    if (failure) return;
+    auto value = reader.read(spec);
+    if (value.ok()) {
+      slot = std::move(value).value();
+    } else {
+      failure = std::move(value).take_error();
+    }
+  };
+  std::apply([&](auto&... slots) { (read_one(slots, specs), ...); }, values);
+  if (failure) return Reply::error(std::move(failure->text));
+  const auto pass = [](auto&& slot) -> decltype(auto) {
+    if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(*slot)>>) {
+      return **slot;
+    } else {
+      return std::move(*slot);
+    }
+  };
+  return std::apply([&](auto&... slots) { return command(pass(slots)...); }, values);
+}
 
 }  // namespace app_lib::args

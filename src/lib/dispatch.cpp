@@ -1,9 +1,6 @@
 #include "lib/dispatch.hpp"
 
 #include <array>
-#include <functional>
-#include <optional>
-#include <tuple>
 
 #include "fs/commands.hpp"
 #include "lib/app_info.hpp"
@@ -17,6 +14,7 @@ namespace app_lib {
 namespace {
 
 using args::Bool;
+using args::call_with;
 using args::ChannelArg;
 using args::OptBool;
 using args::OptString;
@@ -29,33 +27,6 @@ using args::U32;
 using pty::PtyManager;
 using ruvo::RuvoState;
 using watcher::WatchManager;
-
-// Reads the arguments in the order given; at the first that cannot be read the call is rejected and
-// the command is not called. States arrive as pointers and are handed on as references.
-template <typename Command, typename... Specs>
-Reply run(const Reader& reader, Command command, const Specs&... specs) {
-  std::tuple<std::optional<typename Specs::value_type>...> values;
-  std::optional<Error> failure;
-  const auto read_one = [&](auto& slot, const auto& spec) {
-    if (failure) return;
-    auto value = reader.read(spec);
-    if (value.ok()) {
-      slot = std::move(value).value();
-    } else {
-      failure = std::move(value).take_error();
-    }
-  };
-  std::apply([&](auto&... slots) { (read_one(slots, specs), ...); }, values);
-  if (failure) return Reply::error(std::move(failure->text));
-  const auto pass = [](auto&& slot) -> decltype(auto) {
-    if constexpr (std::is_pointer_v<std::remove_cvref_t<decltype(*slot)>>) {
-      return **slot;
-    } else {
-      return std::move(*slot);
-    }
-  };
-  return std::apply([&](auto&... slots) { return command(pass(slots)...); }, values);
-}
 
 using Handler = Reply (*)(const Reader&, CallContext&);
 
@@ -71,7 +42,7 @@ constexpr State<WatchManager> kWatches{};
 const std::array<Entry, 32> kTable{{
     {"greet",
      [](const Reader& r, CallContext&) {
-       return run(r, [](std::string name) { return Reply::value(greet(name)); }, String{"name"});
+       return call_with(r, [](std::string name) { return Reply::value(greet(name)); }, String{"name"});
      }},
     {"app_info", [](const Reader&, CallContext&) { return Reply::value(to_json(app_info())); }},
     {"quit_app",
@@ -80,66 +51,66 @@ const std::array<Entry, 32> kTable{{
        return Reply::null();
      }},
     {"set_root_dir",
-     [](const Reader& r, CallContext&) { return run(r, ruvo::set_root_dir, String{"path"}, Bool{"showHidden"}, kRuvo); }},
-    {"list_tree", [](const Reader& r, CallContext&) { return run(r, ruvo::list_tree, Bool{"showHidden"}, kRuvo); }},
+     [](const Reader& r, CallContext&) { return call_with(r, ruvo::set_root_dir, String{"path"}, Bool{"showHidden"}, kRuvo); }},
+    {"list_tree", [](const Reader& r, CallContext&) { return call_with(r, ruvo::list_tree, Bool{"showHidden"}, kRuvo); }},
     {"take_pending_open_paths",
-     [](const Reader& r, CallContext&) { return run(r, ruvo::take_pending_open_paths, kRuvo); }},
-    {"open_file", [](const Reader& r, CallContext&) { return run(r, ruvo::open_file, String{"path"}, kRuvo); }},
-    {"read_file", [](const Reader& r, CallContext&) { return run(r, ruvo::read_file, String{"path"}, kRuvo); }},
+     [](const Reader& r, CallContext&) { return call_with(r, ruvo::take_pending_open_paths, kRuvo); }},
+    {"open_file", [](const Reader& r, CallContext&) { return call_with(r, ruvo::open_file, String{"path"}, kRuvo); }},
+    {"read_file", [](const Reader& r, CallContext&) { return call_with(r, ruvo::read_file, String{"path"}, kRuvo); }},
     {"write_file",
      [](const Reader& r, CallContext&) {
-       return run(r, ruvo::write_file, String{"path"}, String{"content"}, kRuvo);
+       return call_with(r, ruvo::write_file, String{"path"}, String{"content"}, kRuvo);
      }},
     {"save_file_as",
      [](const Reader& r, CallContext&) {
-       return run(r, ruvo::save_file_as, String{"path"}, String{"content"}, kRuvo);
+       return call_with(r, ruvo::save_file_as, String{"path"}, String{"content"}, kRuvo);
      }},
-    {"close_file", [](const Reader& r, CallContext&) { return run(r, ruvo::close_file, kRuvo); }},
-    {"clear_workspace", [](const Reader& r, CallContext&) { return run(r, ruvo::clear_workspace, kRuvo); }},
-    {"create_file", [](const Reader& r, CallContext&) { return run(r, ruvo::create_file, String{"path"}, kRuvo); }},
-    {"create_dir", [](const Reader& r, CallContext&) { return run(r, ruvo::create_dir, String{"path"}, kRuvo); }},
+    {"close_file", [](const Reader& r, CallContext&) { return call_with(r, ruvo::close_file, kRuvo); }},
+    {"clear_workspace", [](const Reader& r, CallContext&) { return call_with(r, ruvo::clear_workspace, kRuvo); }},
+    {"create_file", [](const Reader& r, CallContext&) { return call_with(r, ruvo::create_file, String{"path"}, kRuvo); }},
+    {"create_dir", [](const Reader& r, CallContext&) { return call_with(r, ruvo::create_dir, String{"path"}, kRuvo); }},
     {"move_entry",
-     [](const Reader& r, CallContext&) { return run(r, ruvo::move_entry, String{"from"}, String{"to"}, kRuvo); }},
+     [](const Reader& r, CallContext&) { return call_with(r, ruvo::move_entry, String{"from"}, String{"to"}, kRuvo); }},
     {"copy_entry",
-     [](const Reader& r, CallContext&) { return run(r, ruvo::copy_entry, String{"from"}, String{"to"}, kRuvo); }},
-    {"delete_entry", [](const Reader& r, CallContext&) { return run(r, ruvo::delete_entry, String{"path"}, kRuvo); }},
+     [](const Reader& r, CallContext&) { return call_with(r, ruvo::copy_entry, String{"from"}, String{"to"}, kRuvo); }},
+    {"delete_entry", [](const Reader& r, CallContext&) { return call_with(r, ruvo::delete_entry, String{"path"}, kRuvo); }},
     {"open_file_binary",
-     [](const Reader& r, CallContext&) { return run(r, ruvo::open_file_binary, String{"path"}, kRuvo); }},
+     [](const Reader& r, CallContext&) { return call_with(r, ruvo::open_file_binary, String{"path"}, kRuvo); }},
     {"read_file_binary",
-     [](const Reader& r, CallContext&) { return run(r, ruvo::read_file_binary, String{"path"}, kRuvo); }},
+     [](const Reader& r, CallContext&) { return call_with(r, ruvo::read_file_binary, String{"path"}, kRuvo); }},
     {"search_in_folder",
      [](const Reader& r, CallContext&) {
-       return run(r, ruvo::search_in_folder, String{"query"}, Bool{"caseSensitive"}, Bool{"wholeWord"},
+       return call_with(r, ruvo::search_in_folder, String{"query"}, Bool{"caseSensitive"}, Bool{"wholeWord"},
                   Bool{"isRegex"}, String{"includeGlobs"}, String{"excludeGlobs"}, Bool{"showHidden"}, kRuvo);
      }},
     {"replace_in_file",
      [](const Reader& r, CallContext&) {
-       return run(r, ruvo::replace_in_file, String{"path"}, String{"query"}, Bool{"caseSensitive"},
+       return call_with(r, ruvo::replace_in_file, String{"path"}, String{"query"}, Bool{"caseSensitive"},
                   Bool{"wholeWord"}, Bool{"isRegex"}, String{"replacement"}, OptU32List{"occurrences"}, kRuvo);
      }},
     {"pty_create",
      [](const Reader& r, CallContext&) {
-       return run(r, pty::pty_create, kPty, U16{"cols"}, U16{"rows"}, OptString{"cwd"}, OptString{"shell"},
+       return call_with(r, pty::pty_create, kPty, U16{"cols"}, U16{"rows"}, OptString{"cwd"}, OptString{"shell"},
                   ChannelArg{"onEvent"});
      }},
     {"pty_write",
-     [](const Reader& r, CallContext&) { return run(r, pty::pty_write, kPty, U32{"id"}, String{"data"}); }},
+     [](const Reader& r, CallContext&) { return call_with(r, pty::pty_write, kPty, U32{"id"}, String{"data"}); }},
     {"pty_resize",
      [](const Reader& r, CallContext&) {
-       return run(r, pty::pty_resize, kPty, U32{"id"}, U16{"cols"}, U16{"rows"});
+       return call_with(r, pty::pty_resize, kPty, U32{"id"}, U16{"cols"}, U16{"rows"});
      }},
-    {"pty_kill", [](const Reader& r, CallContext&) { return run(r, pty::pty_kill, kPty, U32{"id"}); }},
-    {"pty_list", [](const Reader& r, CallContext&) { return run(r, pty::pty_list, kPty); }},
-    {"fs_list_dir", [](const Reader& r, CallContext&) { return run(r, fs::fs_list_dir, String{"path"}); }},
-    {"fs_read_file", [](const Reader& r, CallContext&) { return run(r, fs::fs_read_file, String{"path"}); }},
+    {"pty_kill", [](const Reader& r, CallContext&) { return call_with(r, pty::pty_kill, kPty, U32{"id"}); }},
+    {"pty_list", [](const Reader& r, CallContext&) { return call_with(r, pty::pty_list, kPty); }},
+    {"fs_list_dir", [](const Reader& r, CallContext&) { return call_with(r, fs::fs_list_dir, String{"path"}); }},
+    {"fs_read_file", [](const Reader& r, CallContext&) { return call_with(r, fs::fs_read_file, String{"path"}); }},
     {"fs_write_file",
-     [](const Reader& r, CallContext&) { return run(r, fs::fs_write_file, String{"path"}, String{"content"}); }},
+     [](const Reader& r, CallContext&) { return call_with(r, fs::fs_write_file, String{"path"}, String{"content"}); }},
     {"fs_home_dir", [](const Reader&, CallContext&) { return fs::fs_home_dir(); }},
     {"watch_start",
      [](const Reader& r, CallContext&) {
-       return run(r, watcher::watch_start, kWatches, String{"path"}, OptBool{"recursive"}, ChannelArg{"onEvent"});
+       return call_with(r, watcher::watch_start, kWatches, String{"path"}, OptBool{"recursive"}, ChannelArg{"onEvent"});
      }},
-    {"watch_stop", [](const Reader& r, CallContext&) { return run(r, watcher::watch_stop, kWatches, U32{"id"}); }},
+    {"watch_stop", [](const Reader& r, CallContext&) { return call_with(r, watcher::watch_stop, kWatches, U32{"id"}); }},
 }};
 
 }  // namespace

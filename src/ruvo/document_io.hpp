@@ -1,0 +1,32 @@
+// The one document read and the one safe document write of the workspace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lib/support/result.hpp"
+
+namespace app_lib::ruvo {
+
+inline constexpr std::uint64_t MAX_DOCUMENT_BYTES = 2097152;
+inline constexpr std::uint64_t MAX_BINARY_BYTES = 52428800;
+
+// The bytes of a file of at most `limit` bytes. The size is the opened file's own, and no more
+// than `limit` + 1 bytes are ever read, so a file growing meanwhile is still refused.
+// Errors: "readFailed: " + system error text, "tooLarge: <size> > <limit> bytes".
+Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit);
+
+// A text document of at most MAX_DOCUMENT_BYTES, invalid UTF-8 replaced by U+FFFD (a byte-order
+// mark stays as U+FEFF). Errors as read_file_bytes.
+Result<std::string> read_document(const std::string& path);
+
+// Replaces the file with exactly these bytes (created when missing). A regular file is written to
+// a hidden temporary file beside it that takes over its permission bits and is renamed over it,
+// so a failure leaves the original intact. The file is written in place instead when a rename
+// would change what it is: several hard links, another owner, ACLs or extended attributes, a
+// folder that refuses new files, or not a regular file (a FIFO or device never blocks the write).
+// Error: "writeFailed: " + system error text.
+Status write_document(const std::string& path, std::string_view content);
+
+}  // namespace app_lib::ruvo

@@ -1,0 +1,83 @@
+import { Injectable, inject } from '@angular/core';
+
+import { DesktopBridge } from './desktop-bridge';
+
+/** A file-type filter of the native dialogs. */
+export interface DialogFilter {
+  readonly name: string;
+  readonly extensions: readonly string[];
+}
+
+export interface OpenDialogOptions {
+  readonly directory?: boolean;
+  readonly multiple?: boolean;
+  readonly filters?: readonly DialogFilter[];
+}
+
+export interface SaveDialogOptions {
+  readonly defaultPath?: string;
+  readonly filters?: readonly DialogFilter[];
+}
+
+/** What an event listener receives. */
+export interface ShellEvent<T> {
+  readonly event: string;
+  readonly id: number;
+  readonly payload: T;
+}
+
+export interface StoreLoadOptions {
+  readonly autoSave?: number;
+}
+
+/** Typed wrappers of the shell's own plug-in commands, all in one place. */
+@Injectable({ providedIn: 'root' })
+export class ShellApi {
+  private readonly desktop = inject(DesktopBridge);
+
+  storeLoad(path: string, options: StoreLoadOptions): Promise<number> {
+    return this.desktop.invoke<number>('plugin:store|load', { path, options });
+  }
+
+  /** Answers the value and whether the key exists. */
+  async storeGet(rid: number, key: string): Promise<[unknown, boolean]> {
+    const [value, exists] = await this.desktop.invoke<[unknown, boolean]>('plugin:store|get', { rid, key });
+    return [value, exists === true];
+  }
+
+  storeSet(rid: number, key: string, value: unknown): Promise<void> {
+    return this.desktop.invoke<void>('plugin:store|set', { rid, key, value });
+  }
+
+  storeSave(rid: number): Promise<void> {
+    return this.desktop.invoke<void>('plugin:store|save', { rid });
+  }
+
+  /** The chosen path (or paths), or null when the user cancelled. */
+  dialogOpen(options: OpenDialogOptions): Promise<unknown> {
+    return this.desktop.invoke<unknown>('plugin:dialog|open', { options });
+  }
+
+  dialogSave(options: SaveDialogOptions): Promise<unknown> {
+    return this.desktop.invoke<unknown>('plugin:dialog|save', { options });
+  }
+
+  clipboardWriteText(text: string): Promise<void> {
+    return this.desktop.invoke<void>('plugin:clipboard-manager|write_text', { text });
+  }
+
+  destroyWindow(): Promise<void> {
+    return this.desktop.invoke<void>('plugin:window|destroy', {});
+  }
+
+  restartProcess(): Promise<void> {
+    return this.desktop.invoke<void>('plugin:process|restart', {});
+  }
+
+  /** Listens for a shell event; answers the function that stops listening. */
+  async listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<() => Promise<void>> {
+    const callback = this.desktop.transformCallback((message) => handler(message as ShellEvent<T>));
+    const eventId = await this.desktop.invoke<number>('plugin:event|listen', { event, handler: callback });
+    return () => this.desktop.invoke<void>('plugin:event|unlisten', { event, eventId });
+  }
+}
