@@ -99,6 +99,7 @@ test('a channel delivers its messages in order', { timeout: 90000 }, () =>
     withApp(home, {}, async (app) => {
       const probe = await app.invoke('watch_start', { path: home.env.HOME, recursive: false, onEvent: '__CHANNEL__:999999' });
       if (probe.err && probe.err.startsWith('notImplemented')) return; // no streaming command yet
+      if ('ok' in probe) await app.invoke('watch_stop', { id: probe.ok });
       const got = await app.run(`
         const seen = [];
         const onEvent = bridge.channel((message) => seen.push(message));
