@@ -203,3 +203,13 @@ test('dialogs answer from the test double under automation', { timeout: 90000 },
       assert.deepEqual(await app.invoke('plugin:clipboard-manager|write_text', { text: 'copied' }), { ok: null, text: 'null' });
     });
   }));
+
+test('a value set just before SIGTERM is written on the way out', { timeout: 90000 }, () =>
+  withHome(async (home) => {
+    await withApp(home, {}, async (app) => {
+      await app.run(`
+        const rid = await bridge.invoke('plugin:store|load', { path: 'session.json', options: { autoSave: 60000 } });
+        await bridge.invoke('plugin:store|set', { rid, key: 'openTabs', value: ['/tmp/a.md'] });`);
+    }); // close() ends the app with SIGTERM long before the auto-save delay
+    assert.equal(readFileSync(home.dataFile('session.json'), 'utf8'), '{\n  "openTabs": [\n    "/tmp/a.md"\n  ]\n}');
+  }));
