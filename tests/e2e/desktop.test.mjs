@@ -18,7 +18,7 @@ async function withHome(story) {
   try {
     await story(home);
   } finally {
-    home.remove();
+    await home.remove();
   }
 }
 

@@ -42,7 +42,18 @@ export function scratchHome() {
     env,
     dataFile: (name) => join(env.XDG_DATA_HOME, 'local.ruvo.app', name),
     configFile: (name) => join(env.XDG_CONFIG_HOME, 'local.ruvo.app', name),
-    remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
+    // The web processes may still be leaving when the app has ended: retry for a while.
+    remove: async () => {
+      for (let attempt = 0; ; attempt++) {
+        try {
+          rmSync(root, { recursive: true, force: true });
+          return;
+        } catch (error) {
+          if (attempt >= 50) throw error;
+          await sleep(100);
+        }
+      }
+    },
   };
 }
 
@@ -51,7 +62,7 @@ export class AppSession {
     const port = await freePort();
     const exitFile = join(home.root, `exit-${port}`);
     const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-      env: { ...process.env, ...home.env, ...env, RUVO_APP_UNDER_TEST: appBinary, RUVO_EXIT_FILE: exitFile, NO_AT_BRIDGE: '1' },
+      env: { ...process.env, ...home.env, ...env, RUVO_APP_UNDER_TEST: appBinary, RUVO_EXIT_FILE: exitFile, NO_AT_BRIDGE: '1', MESA_SHADER_CACHE_DISABLE: 'true' },
       stdio: ['ignore', 'ignore', 'pipe'],
     });
     let log = '';
