@@ -213,3 +213,11 @@ test('a value set just before SIGTERM is written on the way out', { timeout: 900
     }); // close() ends the app with SIGTERM long before the auto-save delay
     assert.equal(readFileSync(home.dataFile('session.json'), 'utf8'), '{\n  "openTabs": [\n    "/tmp/a.md"\n  ]\n}');
   }));
+
+test('files handed over at launch wait in the queue until the page takes them', { timeout: 90000 }, () =>
+  withHome((home) =>
+    withApp(home, { args: ['/tmp/first note.md', 'file://localhost/tmp/second%20note.md', 'file://elsewhere/x.md'] }, async (app) => {
+      assert.deepEqual((await app.invoke('take_pending_open_paths')).ok, ['/tmp/first note.md', '/tmp/second note.md']);
+      assert.deepEqual((await app.invoke('take_pending_open_paths')).ok, []);
+    }),
+  ));
