@@ -20,8 +20,10 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     g_error_free(error);
     return;
   }
-  const char* type = path.ends_with(".js") ? "text/javascript" : path.ends_with(".css") ? "text/css"
-                   : path.ends_with(".html") ? "text/html" : "application/octet-stream";
+  const char* type = path.ends_with(".js")     ? "text/javascript"
+                     : path.ends_with(".css")  ? "text/css"
+                     : path.ends_with(".html") ? "text/html"
+                                               : "application/octet-stream";
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(g_bytes_get_size(bytes)), type);
   g_object_unref(stream);
@@ -54,7 +56,13 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "ruvo-app://localhost/");
-  g_unix_signal_add(SIGTERM, [](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
+  g_unix_signal_add(
+      SIGTERM,
+      [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
   gtk_main();
   g_object_unref(context);
   return 0;

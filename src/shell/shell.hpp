@@ -20,8 +20,8 @@ namespace app_lib::shell {
 class Shell;
 
 // The program's own commands: answers the call, or none for a name it does not know.
-using InvokeHandler = std::function<std::optional<Reply>(std::string_view name, const Json& arguments,
-                                                         CallContext& context)>;
+using InvokeHandler =
+    std::function<std::optional<Reply>(std::string_view name, const Json& arguments, CallContext& context)>;
 using SetupHook = std::function<Status(Shell& shell)>;
 
 // What the event loop reports to the run-event callback.

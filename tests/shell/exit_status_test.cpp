@@ -47,7 +47,8 @@ Outcome run_without_display() {
   Outcome outcome;
   char buffer[4096];
   ssize_t n = 0;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) outcome.stderr_text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+    outcome.stderr_text.append(buffer, static_cast<std::size_t>(n));
   close(pipe_fds[0]);
   if (spawned != 0) return outcome;
   int status = 0;
