@@ -621,6 +621,9 @@ struct Shell::Impl final : AppHandle {
 
   void restart() {
     flush_everything();
+    // The new process starts with no terminals or watches of this one.
+    states->pty.shutdown();
+    states->watches.shutdown();
     std::vector<char*> argv;
     for (auto& arg : options.argv) argv.push_back(arg.data());
     argv.push_back(nullptr);
