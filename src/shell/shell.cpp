@@ -621,9 +621,8 @@ struct Shell::Impl final : AppHandle {
 
   void restart() {
     flush_everything();
-    // The new process starts with no terminals or watches of this one.
-    states->pty.shutdown();
-    states->watches.shutdown();
+    // The new process starts with nothing of this one running (terminals, watches).
+    if (on_event) on_event(*owner, RunEvent{RunEvent::Kind::Exit, {}, {}});
     std::vector<char*> argv;
     for (auto& arg : options.argv) argv.push_back(arg.data());
     argv.push_back(nullptr);

@@ -26,7 +26,7 @@ using SetupHook = std::function<Status(Shell& shell)>;
 
 // What the event loop reports to the run-event callback.
 struct RunEvent {
-  enum class Kind { Ready, Opened, Exit };
+  enum class Kind { Ready, Opened, Exit };  // Exit: the loop has ended, or a restart is about to replace the process
   Kind kind = Kind::Ready;
   std::vector<std::string> arguments;  // Opened: the launch's arguments (paths or URLs), options left out
   std::string working_folder;          // Opened: where the launching process ran
