@@ -13,6 +13,20 @@ async function withApp(home, options, story) {
   }
 }
 
+// The value of `probe` once it equals `expected` (the window manager answers in its own time), or
+// its last value after a while.
+async function settled(probe, expected, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (JSON.stringify(value) === JSON.stringify(expected) || Date.now() > deadline) return value;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const isMaximized = (app) => () => app.invoke('plugin:window|is_maximized').then((a) => a.ok);
+const windowSize = (app) => () => app.windowRect().then((rect) => [rect.width, rect.height]);
+
 async function withHome(story) {
   const home = scratchHome();
   try {
@@ -131,7 +145,7 @@ test('a stored value survives a reload and a restart; the file has sorted keys; 
       assert.deepEqual(afterReload, [{ theme: 'dark', language: 'ja', sidebarWidth: 300 }, true]);
 
       await app.setWindowRect({ width: 900, height: 640 });
-      await new Promise((r) => setTimeout(r, 300));
+      assert.deepEqual(await settled(windowSize(app), [900, 640]), [900, 640]);
       assert.equal(await app.quit(), 0);
     });
     const text = readFileSync(home.dataFile('settings.json'), 'utf8');
@@ -146,22 +160,16 @@ test('a stored value survives a reload and a restart; the file has sorted keys; 
         const rid = await bridge.invoke('plugin:store|load', { path: 'settings.json' });
         return await bridge.invoke('plugin:store|get', { rid, key: 'ruvo-settings' });`);
       assert.deepEqual(stored, [{ theme: 'dark', language: 'ja', sidebarWidth: 300 }, true]);
-      const rect = await app.windowRect();
-      assert.deepEqual([rect.width, rect.height], [900, 640]);
+      assert.deepEqual(await settled(windowSize(app), [900, 640]), [900, 640]);
       await app.invoke('plugin:window|internal_toggle_maximize');
-      await app.waitFor('true', 500).catch(() => {});
-      await new Promise((r) => setTimeout(r, 500));
-      assert.equal((await app.invoke('plugin:window|is_maximized')).ok, true);
+      assert.equal(await settled(isMaximized(app), true), true);
       assert.equal(await app.quit(), 0);
     });
 
     await withApp(home, {}, async (app) => {
-      await new Promise((r) => setTimeout(r, 500));
-      assert.equal((await app.invoke('plugin:window|is_maximized')).ok, true);
+      assert.equal(await settled(isMaximized(app), true), true);
       await app.invoke('plugin:window|internal_toggle_maximize');
-      await new Promise((r) => setTimeout(r, 500));
-      const rect = await app.windowRect();
-      assert.deepEqual([rect.width, rect.height], [900, 640]);
+      assert.deepEqual(await settled(windowSize(app), [900, 640]), [900, 640]);
     });
   }));
 
