@@ -4,6 +4,7 @@ import { DOCUMENT, Injector, runInInjectionContext } from '@angular/core';
 import { TranslocoService } from '@jsverse/transloco';
 
 import { MarkdownRenderer, PreviewTheme } from '../../ui/editor/markdown-renderer';
+import { recordRenderPhase, renderPhasePrefix } from '../../ui/editor/render-timing';
 
 const texts: Record<string, string> = { 'preview.copy': 'Copy', 'preview.imageBlocked': 'Image not loaded' };
 const injector = Injector.create({
@@ -15,9 +16,24 @@ const injector = Injector.create({
 const renderer = runInInjectionContext(injector, () => new MarkdownRenderer());
 const content = document.getElementById('content') as HTMLElement;
 
-/** Renders and shows the result as the preview does (one inner-HTML assignment); answers the HTML length. */
+/**
+ * Renders and shows the result as the preview does, then lays the page out. Answers the time until shown,
+ * the time until laid out, the HTML length and the time of each phase.
+ */
 (window as unknown as { ruvoRender: unknown }).ruvoRender = async (source: string, theme: PreviewTheme) => {
+  performance.clearMeasures();
+  const start = performance.now();
   const result = await renderer.render(source, theme);
+  const domStart = performance.now();
   content.innerHTML = result.html;
-  return result.html.length;
+  recordRenderPhase('dom', domStart);
+  const shown = performance.now() - start;
+  const layoutStart = performance.now();
+  void content.getBoundingClientRect().height;
+  recordRenderPhase('layout', layoutStart);
+  const phases: Record<string, number> = {};
+  for (const entry of performance.getEntriesByType('measure')) {
+    if (entry.name.startsWith(renderPhasePrefix)) phases[entry.name.slice(renderPhasePrefix.length)] = entry.duration;
+  }
+  return { shown, laidOut: performance.now() - start, length: content.innerHTML.length, phases };
 };

@@ -6,6 +6,7 @@ import type { MarkdownIt } from 'markdown-it';
 
 import { fenceLabel, fenceLanguage } from './fence-languages';
 import { RenderEnvironment, createMarkdownIt } from './markdown-setup';
+import { recordRenderPhase } from './render-timing';
 import { createPurifier } from './sanitizer';
 import { createHighlighter, darkHighlightTheme, lightHighlightTheme, loadLanguage } from './syntax-highlighter';
 
@@ -31,7 +32,10 @@ export class MarkdownRenderer {
 
   async render(source: string, theme: PreviewTheme): Promise<RenderResult> {
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
+    let start = performance.now();
     const tokens = this.md.parse(source, env);
+    recordRenderPhase('parse', start);
+    start = performance.now();
     const fences = tokens.flatMap((token, index) => (token.type === 'fence' ? [{ token, index }] : []));
     if (fences.length > 0) {
       const highlighter = await this.ensureHighlighter();
@@ -50,8 +54,12 @@ export class MarkdownRenderer {
         }
       }
     }
+    recordRenderPhase('highlight', start);
+    start = performance.now();
     const html = this.md.renderer.render(tokens, this.md.options, env);
-    return { html: this.purifier.sanitize(html), codes: env.codes };
+    const clean = this.purifier.sanitize(html);
+    recordRenderPhase('sanitise', start);
+    return { html: clean, codes: env.codes };
   }
 
   /** One load per page life; a failure stays, and code blocks render plain from then on. */
