@@ -117,6 +117,7 @@ async function main() {
         `shown ${figures(warm, 'shown')}; laid out ${figures(warm, 'laidOut')}`,
     );
     console.log(`preview: warm re-render phases (median ms): ${phases(warm)}`);
+    console.log(`preview: blocks rendered anew per warm re-render: ${median(warm.map((run) => run.renderedBlocks))} of ${first.blocks}`);
   } finally {
     await context.close();
     server.close();

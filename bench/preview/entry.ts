@@ -4,6 +4,7 @@ import { DOCUMENT, Injector, runInInjectionContext } from '@angular/core';
 import { TranslocoService } from '@jsverse/transloco';
 
 import { MarkdownRenderer, PreviewTheme } from '../../ui/editor/markdown-renderer';
+import { PreviewBlocks } from '../../ui/editor/preview-blocks';
 import { recordRenderPhase, renderPhasePrefix } from '../../ui/editor/render-timing';
 
 const texts: Record<string, string> = { 'preview.copy': 'Copy', 'preview.imageBlocked': 'Image not loaded' };
@@ -15,9 +16,10 @@ const injector = Injector.create({
 });
 const renderer = runInInjectionContext(injector, () => new MarkdownRenderer());
 const content = document.getElementById('content') as HTMLElement;
+const shown = new PreviewBlocks(content);
 
 /**
- * Renders and shows the result as the preview does, then lays the page out. Answers the time until shown,
+ * Renders and shows the result as the preview does (the same renderer and block view), then lays the page out. Answers the time until shown,
  * the time until laid out, the HTML length and the time of each phase.
  */
 (window as unknown as { ruvoRender: unknown }).ruvoRender = async (source: string, theme: PreviewTheme) => {
@@ -25,9 +27,9 @@ const content = document.getElementById('content') as HTMLElement;
   const start = performance.now();
   const result = await renderer.render(source, theme);
   const domStart = performance.now();
-  content.innerHTML = result.html;
+  shown.show(result.blocks);
   recordRenderPhase('dom', domStart);
-  const shown = performance.now() - start;
+  const shownAfter = performance.now() - start;
   const layoutStart = performance.now();
   void content.getBoundingClientRect().height;
   recordRenderPhase('layout', layoutStart);
@@ -35,5 +37,5 @@ const content = document.getElementById('content') as HTMLElement;
   for (const entry of performance.getEntriesByType('measure')) {
     if (entry.name.startsWith(renderPhasePrefix)) phases[entry.name.slice(renderPhasePrefix.length)] = entry.duration;
   }
-  return { shown, laidOut: performance.now() - start, length: content.innerHTML.length, phases };
+  return { shown: shownAfter, renderedBlocks: result.renderedBlocks, blocks: result.blocks.length, laidOut: performance.now() - start, length: content.innerHTML.length, phases };
 };

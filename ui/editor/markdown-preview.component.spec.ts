@@ -49,7 +49,7 @@ describe('MarkdownPreviewComponent', () => {
 
   async function showRender(html: string, codes: string[] = []): Promise<void> {
     const next = renderer.pending.at(-1)!;
-    next.resolve({ html, codes });
+    next.resolve({ blocks: [html], codes, renderedBlocks: 1 });
     await flushPromises();
   }
 
@@ -96,9 +96,9 @@ describe('MarkdownPreviewComponent', () => {
     fixture.detectChanges();
     vi.advanceTimersByTime(previewDebounceMs);
     const [stale, latest] = renderer.pending;
-    latest.resolve({ html: '<p>new</p>', codes: [] });
+    latest.resolve({ blocks: ['<p>new</p>'], codes: [], renderedBlocks: 1 });
     await flushPromises();
-    stale.resolve({ html: '<p>old</p>', codes: [] });
+    stale.resolve({ blocks: ['<p>old</p>'], codes: [], renderedBlocks: 1 });
     await flushPromises();
     expect(content().innerHTML).toBe('<p>new</p>');
   });

@@ -11,7 +11,7 @@ interface Rendered {
 async function render(source: string, theme: 'light' | 'dark' = 'light'): Promise<Rendered> {
   const result: RenderResult = await TestBed.inject(MarkdownRenderer).render(source, theme);
   const root = document.createElement('div');
-  root.innerHTML = result.html;
+  root.innerHTML = result.blocks.join('');
   return { root, codes: result.codes };
 }
 

@@ -2,64 +2,130 @@ import { DOCUMENT, Injectable, inject } from '@angular/core';
 import type { HighlighterCore } from '@shikijs/core';
 import type { WindowLike } from 'dompurify';
 import { TranslocoService } from '@jsverse/transloco';
-import type { MarkdownIt } from 'markdown-it';
+import type { Token } from 'markdown-it';
 
+import { BlockCache } from './block-cache';
 import { fenceLabel, fenceLanguage } from './fence-languages';
-import { RenderEnvironment, createMarkdownIt } from './markdown-setup';
-import { recordRenderPhase } from './render-timing';
+import { normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
+import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
+import { PhaseTimes } from './render-timing';
 import { createPurifier } from './sanitizer';
 import { createHighlighter, darkHighlightTheme, lightHighlightTheme, loadLanguage } from './syntax-highlighter';
 
 export type PreviewTheme = 'light' | 'dark';
 
 export interface RenderResult {
-  /** The sanitised HTML. */
-  html: string;
+  /** The sanitised HTML of each top-level block, in document order; joined they are the whole document. */
+  blocks: string[];
   /** The raw text of each fenced block, in document order, for the copy buttons. */
+  codes: string[];
+  /** How many blocks were rendered anew; the others were unchanged since the last render and reused. */
+  renderedBlocks: number;
+}
+
+interface RenderedBlock {
+  html: string;
   codes: string[];
 }
 
-/** Turns Markdown text into sanitised HTML with highlighted fenced blocks. */
+/** A fence's highlighted body; undefined when it stays plain, null when highlighting it failed this time. */
+type Highlight = (fence: Token) => string | undefined | null;
+
+/**
+ * Turns Markdown text into sanitised HTML with highlighted fenced blocks, block by block: a top-level block
+ * whose source is unchanged since the last render is taken from the cache, so an edit parses, highlights
+ * and sanitises only the blocks it touched.
+ */
 @Injectable({ providedIn: 'root' })
 export class MarkdownRenderer {
   private readonly transloco = inject(TranslocoService);
-  private readonly md: MarkdownIt = createMarkdownIt(() => this.transloco.translate('preview.copy'));
+  private readonly markdown = createMarkdownPhases(() => this.transloco.translate('preview.copy'));
   private readonly purifier = createPurifier(inject(DOCUMENT).defaultView as unknown as WindowLike, (alt) =>
     this.transloco.translate('preview.imageBlocked', { alt }),
   );
+  private readonly cache = new BlockCache<RenderedBlock>();
   private highlighterPromise: Promise<HighlighterCore | null> | null = null;
   private readonly loadedLanguages = new Set<string>();
 
   async render(source: string, theme: PreviewTheme): Promise<RenderResult> {
+    const times = new PhaseTimes();
+    const text = normalizeLineBreaks(source);
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
-    let start = performance.now();
-    const tokens = this.md.parse(source, env);
-    recordRenderPhase('parse', start);
-    start = performance.now();
-    const fences = tokens.flatMap((token, index) => (token.type === 'fence' ? [{ token, index }] : []));
-    if (fences.length > 0) {
-      const highlighter = await this.ensureHighlighter();
-      if (highlighter) {
-        const themeName = theme === 'dark' ? darkHighlightTheme : lightHighlightTheme;
-        for (const { token, index } of fences) {
-          const language = fenceLanguage(fenceLabel(token.info));
-          if (!language) continue;
-          try {
-            await loadLanguage(highlighter, language, this.loadedLanguages);
-            const code = token.content.endsWith('\n') ? token.content.slice(0, -1) : token.content;
-            env.highlighted.set(index, highlighter.codeToHtml(code, { lang: language, theme: themeName }));
-          } catch {
-            // This block stays plain; the others go on.
-          }
+    const blocks = times.time('parse', () => topLevelBlocks(this.markdown.parseBlocks(text, env), text));
+    const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(blocks.flatMap((b) => b.fences), theme));
+
+    // From here on nothing waits, so renders never interleave their use of the cache.
+    this.cache.begin(this.setting(theme, env));
+    const result: RenderResult = { blocks: [], codes: env.codes, renderedBlocks: 0 };
+    for (const block of blocks) {
+      // A block's copy buttons are numbered from the fences before it, so that number keys it too.
+      const key = block.source === null ? null : (block.fences.length > 0 ? `${env.codes.length}:` : ':') + block.source;
+      const cached = key === null ? undefined : this.cache.get(key);
+      if (cached) {
+        result.blocks.push(cached.html);
+        env.codes.push(...cached.codes);
+        continue;
+      }
+      result.renderedBlocks++;
+      const firstCode = env.codes.length;
+      times.time('parse', () => this.markdown.parseInline(block.tokens, env));
+      let complete = true;
+      times.time('highlight', () => {
+        for (const fence of block.fences) {
+          const body = highlight(fence);
+          if (body === null) complete = false;
+          else if (body !== undefined) env.highlighted.set(fence, body);
         }
+      });
+      const html = times.time('sanitise', () => this.purifier.sanitize(this.markdown.render(block.tokens, env)));
+      result.blocks.push(html);
+      // A block left plain by a failure is rendered again next time.
+      if (key !== null && complete) this.cache.set(key, { html, codes: env.codes.slice(firstCode) });
+    }
+    this.cache.end();
+    times.record();
+    return result;
+  }
+
+  /** What every cached block depends on besides its own source. */
+  private setting(theme: PreviewTheme, env: RenderEnvironment): string {
+    return JSON.stringify([
+      theme,
+      this.transloco.translate('preview.copy'),
+      this.transloco.translate('preview.imageBlocked', { alt: '' }),
+      env['references'] ?? null,
+    ]);
+  }
+
+  /** Loads the highlighter and the grammars the fences use; answers how to highlight one fence. */
+  private async prepareHighlight(fences: Token[], theme: PreviewTheme): Promise<Highlight> {
+    const plain: Highlight = () => undefined;
+    if (fences.length === 0) return plain;
+    const highlighter = await this.ensureHighlighter();
+    if (!highlighter) return plain;
+    const failed = new Set<string>();
+    for (const fence of fences) {
+      const language = fenceLanguage(fenceLabel(fence.info));
+      if (!language || failed.has(language)) continue;
+      try {
+        await loadLanguage(highlighter, language, this.loadedLanguages);
+      } catch {
+        // The blocks in this language stay plain; the others go on.
+        failed.add(language);
       }
     }
-    recordRenderPhase('highlight', start);
-    start = performance.now();
-    const html = this.md.renderer.render(tokens, this.md.options, env);
-    const clean = this.purifier.sanitize(html);
-    recordRenderPhase('sanitise', start);
-    return { html: clean, codes: env.codes };
+    const themeName = theme === 'dark' ? darkHighlightTheme : lightHighlightTheme;
+    return (fence) => {
+      const language = fenceLanguage(fenceLabel(fence.info));
+      if (!language) return undefined;
+      if (failed.has(language)) return null;
+      const code = fence.content.endsWith('\n') ? fence.content.slice(0, -1) : fence.content;
+      try {
+        return highlighter.codeToHtml(code, { lang: language, theme: themeName });
+      } catch {
+        return null;
+      }
+    };
   }
 
   /** One load per page life; a failure stays, and code blocks render plain from then on. */
