@@ -1,6 +1,13 @@
 import { TestBed } from '@angular/core/testing';
+import type { HighlighterCore } from '@shikijs/core';
+import { TranslocoService, TranslocoTestingModule } from '@jsverse/transloco';
+import type { WindowLike } from 'dompurify';
 
-import { MarkdownRenderer, RenderResult } from './markdown-renderer';
+import { fenceLabel, fenceLanguage } from './fence-languages';
+import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
+import { RenderEnvironment, createMarkdownIt } from './markdown-setup';
+import { createPurifier } from './sanitizer';
+import { createHighlighter, darkHighlightTheme, lightHighlightTheme, loadLanguage } from './syntax-highlighter';
 import { provideTestTranslations } from './testing/preview-translations';
 
 interface Rendered {
@@ -266,5 +273,196 @@ describe('MarkdownRenderer', () => {
         }
       });
     }
+  });
+});
+
+let wholeHighlighter: Promise<HighlighterCore> | null = null;
+const wholeLanguages = new Set<string>();
+
+/**
+ * The document rendered in one piece, as a reference: one parse, every fence highlighted, one render and
+ * one sanitising pass over the whole HTML.
+ */
+async function renderWhole(source: string, theme: PreviewTheme): Promise<{ html: string; codes: string[] }> {
+  const transloco = TestBed.inject(TranslocoService);
+  const md = createMarkdownIt(() => transloco.translate('preview.copy'));
+  const purifier = createPurifier(window as unknown as WindowLike, (alt) =>
+    transloco.translate('preview.imageBlocked', { alt }),
+  );
+  const env: RenderEnvironment = { codes: [], highlighted: new Map() };
+  const tokens = md.parse(source, env);
+  wholeHighlighter ??= createHighlighter();
+  const highlighter = await wholeHighlighter;
+  for (const token of tokens) {
+    const language = token.type === 'fence' ? fenceLanguage(fenceLabel(token.info)) : undefined;
+    if (!language) continue;
+    await loadLanguage(highlighter, language, wholeLanguages);
+    const code = token.content.endsWith('\n') ? token.content.slice(0, -1) : token.content;
+    const themeName = theme === 'dark' ? darkHighlightTheme : lightHighlightTheme;
+    env.highlighted.set(token, highlighter.codeToHtml(code, { lang: language, theme: themeName }));
+  }
+  return { html: purifier.sanitize(md.renderer.render(tokens, md.options, env)), codes: env.codes };
+}
+
+describe('MarkdownRenderer across edits', () => {
+  beforeEach(() => {
+    TestBed.configureTestingModule({ providers: [provideTestTranslations()] });
+  });
+
+  const fences = '```ts\nconst a = 1;\n```\n\nbetween\n\n```py\nb = 2\n```';
+  const cases: {
+    name: string;
+    before: string;
+    after: string;
+    /** How many blocks the second render renders anew. */
+    rendered: number;
+    afterTheme?: PreviewTheme;
+    contains?: string;
+  }[] = [
+    { name: 'an unchanged document renders nothing anew', before: '# A\n\npara', after: '# A\n\npara', rendered: 0 },
+    {
+      name: 'a one-character edit renders only the paragraph it touched',
+      before: '# A\n\nfirst para\n\nsecond para\n\n- item',
+      after: '# A\n\nfirst para\n\nsecond pXara\n\n- item',
+      rendered: 1,
+      contains: 'second pXara',
+    },
+    {
+      name: 'a new block between two others renders only itself',
+      before: 'one\n\nthree',
+      after: 'one\n\ntwo\n\nthree',
+      rendered: 1,
+    },
+    { name: 'a removed block renders nothing anew', before: 'one\n\ntwo\n\nthree', after: 'one\n\nthree', rendered: 0 },
+    { name: 'a repeated paragraph is rendered once', before: 'same', after: 'same\n\nsame', rendered: 0 },
+    {
+      name: 'a new fence first renumbers the copy buttons of the later fences only',
+      before: fences,
+      after: '```\nnew\n```\n\n' + fences,
+      rendered: 3,
+      contains: 'data-ruvo-copy="2"',
+    },
+    {
+      name: 'an edit inside a fenced block highlights that block again',
+      before: fences,
+      after: fences.replace('b = 2', 'b = 3'),
+      rendered: 1,
+    },
+    {
+      name: 'underlining a paragraph turns it into a heading',
+      before: 'intro\n\nTitle\n\nrest',
+      after: 'intro\n\nTitle\n---\n\nrest',
+      rendered: 1,
+      contains: '<h2>Title</h2>',
+    },
+    {
+      name: 'an unclosed fence takes in the rest of the document',
+      before: 'intro\n\n```js\nx\n```\n\n**tail**',
+      after: 'intro\n\n```js\nx\n\n**tail**',
+      rendered: 1,
+    },
+    {
+      name: 'a blank line between items makes the list loose',
+      before: '- a\n- b\n\npara',
+      after: '- a\n\n- b\n\npara',
+      rendered: 1,
+      contains: '<li>\n<p>a</p>',
+    },
+    {
+      name: 'a list interrupting a paragraph leaves both as they were',
+      before: 'para\n\n- a\n- b',
+      after: 'para\n- a\n- b',
+      rendered: 0,
+    },
+    {
+      name: 'a new task marker makes the item a task item',
+      before: 'intro\n\n- a\n- b',
+      after: 'intro\n\n- a\n- [x] b',
+      rendered: 1,
+      contains: 'ruvo-task-item',
+    },
+    {
+      name: 'a reference definition added later resolves an earlier link in every block',
+      before: '[site][r]\n\ntext',
+      after: '[site][r]\n\ntext\n\n[r]: https://example.com/',
+      rendered: 2,
+      contains: '<a href="https://example.com/">site</a>',
+    },
+    {
+      name: 'a changed reference definition renders every block anew',
+      before: '[site][r]\n\ntext\n\n[r]: https://example.com/',
+      after: '[site][r]\n\ntext\n\n[r]: https://example.org/',
+      rendered: 2,
+      contains: 'https://example.org/',
+    },
+    {
+      name: 'an edit away from the reference definitions keeps the links resolved',
+      before: '[site][r]\n\ntext\n\n> [r]: https://example.com/',
+      after: '[site][r]\n\ntext!\n\n> [r]: https://example.com/',
+      rendered: 1,
+      contains: '<a href="https://example.com/">site</a>',
+    },
+    {
+      name: 'a theme switch renders every block anew in the other theme',
+      before: fences,
+      after: fences,
+      afterTheme: 'dark',
+      rendered: 3,
+      contains: 'github-dark',
+    },
+    {
+      name: 'an edit in a document with Windows line breaks renders only the edited block',
+      before: 'one\r\n\r\ntwo\r\n\r\n![pic](x.png)',
+      after: 'one\r\n\r\ntwo!\r\n\r\n![pic](x.png)',
+      rendered: 1,
+    },
+    {
+      name: 'an edit next to a blocked image keeps the placeholder',
+      before: 'one\n\n![pic](x.png)\n\n| a |\n|---|\n| 1 |',
+      after: 'one!\n\n![pic](x.png)\n\n| a |\n|---|\n| 1 |',
+      rendered: 1,
+      contains: 'Image not loaded: pic',
+    },
+  ];
+
+  for (const c of cases) {
+    it(c.name, async () => {
+      const renderer = TestBed.inject(MarkdownRenderer);
+      await renderer.render(c.before, 'light');
+      const theme = c.afterTheme ?? 'light';
+      const warm = await renderer.render(c.after, theme);
+      const fresh = await TestBed.runInInjectionContext(() => new MarkdownRenderer()).render(c.after, theme);
+      const whole = await renderWhole(c.after, theme);
+      expect(warm.renderedBlocks).toBe(c.rendered);
+      expect(warm.blocks.join('')).toBe(whole.html);
+      expect(fresh.blocks.join('')).toBe(whole.html);
+      expect(warm.codes).toEqual(whole.codes);
+      if (c.contains) expect(whole.html).toContain(c.contains);
+    });
+  }
+
+  it('a change of interface language renders every block anew with its texts', async () => {
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({
+      imports: [
+        TranslocoTestingModule.forRoot({
+          langs: {
+            en: { preview: { copy: 'Copy', imageBlocked: 'Image not loaded: {{alt}}' } },
+            de: { preview: { copy: 'Kopieren', imageBlocked: 'Bild nicht geladen: {{alt}}' } },
+          },
+          translocoConfig: { availableLangs: ['en', 'de'], defaultLang: 'en' },
+          preloadLangs: true,
+        }),
+      ],
+    });
+    const renderer = TestBed.inject(MarkdownRenderer);
+    const source = '```\ncode\n```\n\n![pic](x.png)';
+    await renderer.render(source, 'light');
+    TestBed.inject(TranslocoService).setActiveLang('de');
+    const result = await renderer.render(source, 'light');
+    expect(result.renderedBlocks).toBe(2);
+    expect(result.blocks.join('')).toBe((await renderWhole(source, 'light')).html);
+    expect(result.blocks.join('')).toContain('Kopieren');
+    expect(result.blocks.join('')).toContain('Bild nicht geladen: pic');
   });
 });
