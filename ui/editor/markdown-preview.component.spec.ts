@@ -134,6 +134,24 @@ describe('MarkdownPreviewComponent', () => {
       });
     }
 
+    it('a re-render keeps the unchanged blocks and their buttons copy the new texts', async () => {
+      const writeText = vi.spyOn(navigator.clipboard, 'writeText').mockResolvedValue();
+      vi.advanceTimersByTime(previewDebounceMs);
+      const fenced = '<div><button data-ruvo-copy="0">Copy</button></div>';
+      await showRender(fenced, ['old\n']);
+      const button = content().querySelector('button')!;
+      host.source.set('edited');
+      fixture.detectChanges();
+      vi.advanceTimersByTime(previewDebounceMs);
+      renderer.pending.at(-1)!.resolve({ blocks: [fenced, '<p>added</p>'], codes: ['new\n'], renderedBlocks: 1 });
+      await flushPromises();
+      expect(content().querySelector('button')).toBe(button);
+      expect(content().innerHTML).toBe(fenced + '<p>added</p>');
+      button.click();
+      expect(writeText).toHaveBeenCalledWith('new\n');
+      writeText.mockRestore();
+    });
+
     it('after overlapping clicks the button returns to Copy', async () => {
       const writeText = vi.spyOn(navigator.clipboard, 'writeText').mockResolvedValue();
       vi.advanceTimersByTime(previewDebounceMs);
