@@ -88,7 +88,7 @@ async function main() {
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForFunction(() => typeof window.ruvoRender === 'function');
     const source = generateDocument();
-    const timed = (text) => page.evaluate((t) => window.ruvoRender(t, 'light'), text);
+    const timed = (text, theme = 'light') => page.evaluate(([t, th]) => window.ruvoRender(t, th), [text, theme]);
     const first = await timed(source);
     const middle = source.indexOf('lorem', source.length >> 1);
     const warm = [];
@@ -96,6 +96,7 @@ async function main() {
       const edited = source.slice(0, middle) + String.fromCharCode(97 + run) + source.slice(middle);
       warm.push(await timed(edited));
     }
+    const switched = await timed(source, 'dark');
     const mib = (source.length / 1048576).toFixed(2);
     const figures = (runs, key) => {
       const values = runs.map((run) => run[key]);
@@ -117,7 +118,11 @@ async function main() {
         `shown ${figures(warm, 'shown')}; laid out ${figures(warm, 'laidOut')}`,
     );
     console.log(`preview: warm re-render phases (median ms): ${phases(warm)}`);
-    console.log(`preview: blocks rendered anew per warm re-render: ${median(warm.map((run) => run.renderedBlocks))} of ${first.blocks}`);
+    console.log(
+      `preview: re-render in the other theme (every block anew): ${switched.shown.toFixed(0)} ms shown, ` +
+        `${switched.laidOut.toFixed(0)} ms laid out; phases (ms): ${phases([switched])}`,
+    );
+    console.log(`preview: top-level blocks rendered anew per warm re-render: ${median(warm.map((run) => run.renderedBlocks))} of ${first.renderedBlocks}`);
   } finally {
     await context.close();
     server.close();

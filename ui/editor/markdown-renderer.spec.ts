@@ -310,117 +310,114 @@ describe('MarkdownRenderer across edits', () => {
   });
 
   const fences = '```ts\nconst a = 1;\n```\n\nbetween\n\n```py\nb = 2\n```';
+  // Each case's text sits between many other blocks, so that most of the document is unchanged by an edit.
+  const filler = (from: number) =>
+    Array.from({ length: 300 }, (_, i) => `Filler paragraph ${from + i} about nothing in particular.`).join('\n\n');
+  const embed = (text: string) => `${filler(0)}\n\n${text}\n\n${filler(300)}`;
   const cases: {
     name: string;
     before: string;
     after: string;
-    /** How many blocks the second render renders anew. */
-    rendered: number;
+    /** What the second render renders anew: nothing, a few runs of blocks around the edit, or everything. */
+    rendered: 'none' | 'some' | 'all';
     afterTheme?: PreviewTheme;
     contains?: string;
   }[] = [
-    { name: 'an unchanged document renders nothing anew', before: '# A\n\npara', after: '# A\n\npara', rendered: 0 },
+    { name: 'an unchanged document renders nothing anew', before: embed('# A\n\npara'), after: embed('# A\n\npara'), rendered: 'none' },
     {
-      name: 'a one-character edit renders only the paragraph it touched',
-      before: '# A\n\nfirst para\n\nsecond para\n\n- item',
-      after: '# A\n\nfirst para\n\nsecond pXara\n\n- item',
-      rendered: 1,
+      name: 'a one-character edit renders only the blocks around it',
+      before: embed('# A\n\nfirst para\n\nsecond para\n\n- item'),
+      after: embed('# A\n\nfirst para\n\nsecond pXara\n\n- item'),
+      rendered: 'some',
       contains: 'second pXara',
     },
+    { name: 'a new block between two others', before: embed('one\n\nthree'), after: embed('one\n\ntwo\n\nthree'), rendered: 'some' },
+    { name: 'a removed block', before: embed('one\n\ntwo\n\nthree'), after: embed('one\n\nthree'), rendered: 'some' },
+    { name: 'a repeated paragraph', before: embed('same'), after: embed('same\n\nsame'), rendered: 'some' },
     {
-      name: 'a new block between two others renders only itself',
-      before: 'one\n\nthree',
-      after: 'one\n\ntwo\n\nthree',
-      rendered: 1,
-    },
-    { name: 'a removed block renders nothing anew', before: 'one\n\ntwo\n\nthree', after: 'one\n\nthree', rendered: 0 },
-    { name: 'a repeated paragraph is rendered once', before: 'same', after: 'same\n\nsame', rendered: 0 },
-    {
-      name: 'a new fence first renumbers the copy buttons of the later fences only',
-      before: fences,
-      after: '```\nnew\n```\n\n' + fences,
-      rendered: 3,
+      name: 'a new fence at the start renumbers the copy buttons after it',
+      before: embed(fences),
+      after: '```\nnew\n```\n\n' + embed(fences),
+      rendered: 'some',
       contains: 'data-ruvo-copy="2"',
     },
     {
-      name: 'an edit inside a fenced block highlights that block again',
-      before: fences,
-      after: fences.replace('b = 2', 'b = 3'),
-      rendered: 1,
+      name: 'an edit inside a fenced block highlights it again',
+      before: embed(fences),
+      after: embed(fences.replace('b = 2', 'b = 3')),
+      rendered: 'some',
+      contains: '3</span>',
     },
     {
       name: 'underlining a paragraph turns it into a heading',
-      before: 'intro\n\nTitle\n\nrest',
-      after: 'intro\n\nTitle\n---\n\nrest',
-      rendered: 1,
+      before: embed('intro\n\nTitle\n\nrest'),
+      after: embed('intro\n\nTitle\n---\n\nrest'),
+      rendered: 'some',
       contains: '<h2>Title</h2>',
     },
     {
       name: 'an unclosed fence takes in the rest of the document',
-      before: 'intro\n\n```js\nx\n```\n\n**tail**',
-      after: 'intro\n\n```js\nx\n\n**tail**',
-      rendered: 1,
+      before: embed('intro\n\n```\nx\n```\n\n**tail**'),
+      after: embed('intro\n\n```\nx\n\n**tail**'),
+      rendered: 'some',
+      contains: '**tail**',
     },
     {
       name: 'a blank line between items makes the list loose',
-      before: '- a\n- b\n\npara',
-      after: '- a\n\n- b\n\npara',
-      rendered: 1,
+      before: embed('- a\n- b\n\npara'),
+      after: embed('- a\n\n- b\n\npara'),
+      rendered: 'some',
       contains: '<li>\n<p>a</p>',
     },
-    {
-      name: 'a list interrupting a paragraph leaves both as they were',
-      before: 'para\n\n- a\n- b',
-      after: 'para\n- a\n- b',
-      rendered: 0,
-    },
+    { name: 'a list interrupting a paragraph', before: embed('para\n\n- a\n- b'), after: embed('para\n- a\n- b'), rendered: 'some' },
     {
       name: 'a new task marker makes the item a task item',
-      before: 'intro\n\n- a\n- b',
-      after: 'intro\n\n- a\n- [x] b',
-      rendered: 1,
+      before: embed('intro\n\n- a\n- b'),
+      after: embed('intro\n\n- a\n- [x] b'),
+      rendered: 'some',
       contains: 'ruvo-task-item',
     },
     {
       name: 'a reference definition added later resolves an earlier link in every block',
-      before: '[site][r]\n\ntext',
-      after: '[site][r]\n\ntext\n\n[r]: https://example.com/',
-      rendered: 2,
+      before: embed('[site][r]\n\ntext'),
+      after: embed('[site][r]\n\ntext\n\n[r]: https://example.com/'),
+      rendered: 'all',
       contains: '<a href="https://example.com/">site</a>',
     },
     {
       name: 'a changed reference definition renders every block anew',
-      before: '[site][r]\n\ntext\n\n[r]: https://example.com/',
-      after: '[site][r]\n\ntext\n\n[r]: https://example.org/',
-      rendered: 2,
+      before: embed('[site][r]\n\ntext\n\n[r]: https://example.com/'),
+      after: embed('[site][r]\n\ntext\n\n[r]: https://example.org/'),
+      rendered: 'all',
       contains: 'https://example.org/',
     },
     {
       name: 'an edit away from the reference definitions keeps the links resolved',
-      before: '[site][r]\n\ntext\n\n> [r]: https://example.com/',
-      after: '[site][r]\n\ntext!\n\n> [r]: https://example.com/',
-      rendered: 1,
+      before: embed('[site][r]\n\ntext\n\n> [r]: https://example.com/'),
+      after: embed('[site][r]\n\ntext!\n\n> [r]: https://example.com/'),
+      rendered: 'some',
       contains: '<a href="https://example.com/">site</a>',
     },
     {
       name: 'a theme switch renders every block anew in the other theme',
-      before: fences,
-      after: fences,
+      before: embed(fences),
+      after: embed(fences),
       afterTheme: 'dark',
-      rendered: 3,
+      rendered: 'all',
       contains: 'github-dark',
     },
     {
-      name: 'an edit in a document with Windows line breaks renders only the edited block',
-      before: 'one\r\n\r\ntwo\r\n\r\n![pic](x.png)',
-      after: 'one\r\n\r\ntwo!\r\n\r\n![pic](x.png)',
-      rendered: 1,
+      name: 'an edit in a document with Windows line breaks',
+      before: embed('one\r\n\r\ntwo\r\n\r\n![pic](x.png)'),
+      after: embed('one\r\n\r\ntwo!\r\n\r\n![pic](x.png)'),
+      rendered: 'some',
+      contains: 'two!',
     },
     {
       name: 'an edit next to a blocked image keeps the placeholder',
-      before: 'one\n\n![pic](x.png)\n\n| a |\n|---|\n| 1 |',
-      after: 'one!\n\n![pic](x.png)\n\n| a |\n|---|\n| 1 |',
-      rendered: 1,
+      before: embed('one\n\n![pic](x.png)\n\n| a |\n|---|\n| 1 |'),
+      after: embed('one!\n\n![pic](x.png)\n\n| a |\n|---|\n| 1 |'),
+      rendered: 'some',
       contains: 'Image not loaded: pic',
     },
   ];
@@ -428,16 +425,23 @@ describe('MarkdownRenderer across edits', () => {
   for (const c of cases) {
     it(c.name, async () => {
       const renderer = TestBed.inject(MarkdownRenderer);
+      const after = c.after;
       await renderer.render(c.before, 'light');
       const theme = c.afterTheme ?? 'light';
-      const warm = await renderer.render(c.after, theme);
-      const fresh = await TestBed.runInInjectionContext(() => new MarkdownRenderer()).render(c.after, theme);
-      const whole = await renderWhole(c.after, theme);
-      expect(warm.renderedBlocks).toBe(c.rendered);
+      const warm = await renderer.render(after, theme);
+      const fresh = await TestBed.runInInjectionContext(() => new MarkdownRenderer()).render(after, theme);
+      const whole = await renderWhole(after, theme);
       expect(warm.blocks.join('')).toBe(whole.html);
       expect(fresh.blocks.join('')).toBe(whole.html);
       expect(warm.codes).toEqual(whole.codes);
       if (c.contains) expect(whole.html).toContain(c.contains);
+      const all = fresh.renderedBlocks;
+      if (c.rendered === 'none') expect(warm.renderedBlocks).toBe(0);
+      if (c.rendered === 'all') expect(warm.renderedBlocks).toBe(all);
+      if (c.rendered === 'some') {
+        expect(warm.renderedBlocks).toBeGreaterThan(0);
+        expect(warm.renderedBlocks).toBeLessThan(all / 4);
+      }
     });
   }
 

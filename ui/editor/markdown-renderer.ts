@@ -6,7 +6,7 @@ import type { Token } from 'markdown-it';
 
 import { BlockCache } from './block-cache';
 import { fenceLabel, fenceLanguage } from './fence-languages';
-import { normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
+import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
 import { PhaseTimes } from './render-timing';
 import { createPurifier } from './sanitizer';
@@ -15,11 +15,14 @@ import { createHighlighter, darkHighlightTheme, lightHighlightTheme, loadLanguag
 export type PreviewTheme = 'light' | 'dark';
 
 export interface RenderResult {
-  /** The sanitised HTML of each top-level block, in document order; joined they are the whole document. */
+  /**
+   * The sanitised HTML of runs of consecutive top-level blocks, in document order; joined they are the
+   * whole document. A run unchanged since the last render gives the same HTML.
+   */
   blocks: string[];
   /** The raw text of each fenced block, in document order, for the copy buttons. */
   codes: string[];
-  /** How many blocks were rendered anew; the others were unchanged since the last render and reused. */
+  /** How many top-level blocks were rendered anew; the others were unchanged since the last render and reused. */
   renderedBlocks: number;
 }
 
@@ -32,9 +35,9 @@ interface RenderedBlock {
 type Highlight = (fence: Token) => string | undefined | null;
 
 /**
- * Turns Markdown text into sanitised HTML with highlighted fenced blocks, block by block: a top-level block
- * whose source is unchanged since the last render is taken from the cache, so an edit parses, highlights
- * and sanitises only the blocks it touched.
+ * Turns Markdown text into sanitised HTML with highlighted fenced blocks, in runs of top-level blocks: a
+ * run whose source is unchanged since the last render is taken from the cache, so an edit parses,
+ * highlights and sanitises only the run it touched.
  */
 @Injectable({ providedIn: 'root' })
 export class MarkdownRenderer {
@@ -51,37 +54,49 @@ export class MarkdownRenderer {
     const times = new PhaseTimes();
     const text = normalizeLineBreaks(source);
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
-    const blocks = times.time('parse', () => topLevelBlocks(this.markdown.parseBlocks(text, env), text));
-    const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(blocks.flatMap((b) => b.fences), theme));
+    const runs = times.time('parse', () => blockRuns(topLevelBlocks(this.markdown.parseBlocks(text, env)), text));
+    const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(runs.flatMap((r) => r.fences), theme));
 
     // From here on nothing waits, so renders never interleave their use of the cache.
     this.cache.begin(this.setting(theme, env));
-    const result: RenderResult = { blocks: [], codes: env.codes, renderedBlocks: 0 };
-    for (const block of blocks) {
-      // A block's copy buttons are numbered from the fences before it, so that number keys it too.
-      const key = block.source === null ? null : (block.fences.length > 0 ? `${env.codes.length}:` : ':') + block.source;
+    const result: RenderResult = { blocks: [], codes: [], renderedBlocks: 0 };
+    const fresh: { run: BlockRun; key: string | null; index: number; env: RenderEnvironment }[] = [];
+    let fencesBefore = 0;
+    for (const run of runs) {
+      // A run's copy buttons are numbered from the fences before it, so that number keys it too.
+      const key = run.source === null ? null : (run.fences.length > 0 ? `${fencesBefore}:` : ':') + run.source;
       const cached = key === null ? undefined : this.cache.get(key);
-      if (cached) {
-        result.blocks.push(cached.html);
-        env.codes.push(...cached.codes);
-        continue;
+      const codes = cached?.codes ?? run.fences.map((fence) => fence.content);
+      if (cached) result.blocks.push(cached.html);
+      else {
+        const runEnv = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: fencesBefore };
+        fresh.push({ run, key, index: result.blocks.push('') - 1, env: runEnv });
+        result.renderedBlocks += run.blocks;
       }
-      result.renderedBlocks++;
-      const firstCode = env.codes.length;
-      times.time('parse', () => this.markdown.parseInline(block.tokens, env));
-      let complete = true;
-      times.time('highlight', () => {
-        for (const fence of block.fences) {
-          const body = highlight(fence);
-          if (body === null) complete = false;
-          else if (body !== undefined) env.highlighted.set(fence, body);
-        }
-      });
-      const html = times.time('sanitise', () => this.purifier.sanitize(this.markdown.render(block.tokens, env)));
-      result.blocks.push(html);
-      // A block left plain by a failure is rendered again next time.
-      if (key !== null && complete) this.cache.set(key, { html, codes: env.codes.slice(firstCode) });
+      result.codes.push(...codes);
+      fencesBefore += run.fences.length;
     }
+    times.time('parse', () => {
+      for (const { run, env: runEnv } of fresh) this.markdown.parseInline(run.tokens, runEnv);
+    });
+    const incomplete = new Set<BlockRun>();
+    times.time('highlight', () => {
+      for (const { run, env: runEnv } of fresh) {
+        for (const fence of run.fences) {
+          const body = highlight(fence);
+          if (body === null) incomplete.add(run);
+          else if (body !== undefined) runEnv.highlighted.set(fence, body);
+        }
+      }
+    });
+    times.time('sanitise', () => {
+      for (const { run, key, index, env: runEnv } of fresh) {
+        const html = this.purifier.sanitize(this.markdown.render(run.tokens, runEnv));
+        result.blocks[index] = html;
+        // A run left plain by a failure is rendered again next time.
+        if (key !== null && !incomplete.has(run)) this.cache.set(key, { html, codes: runEnv.codes });
+      }
+    });
     this.cache.end();
     times.record();
     return result;

@@ -5,6 +5,8 @@ import { fenceLabel } from './fence-languages';
 /** What one render collects: the raw fenced blocks for the copy buttons, and their highlighted bodies. */
 export interface RenderEnvironment extends Env {
   codes: string[];
+  /** How many fenced blocks come before the rendered tokens in the document; their buttons count on from it. */
+  firstCopyIndex?: number;
   /** Highlighted HTML by fence token. */
   highlighted: Map<Token, string>;
 }
@@ -48,7 +50,7 @@ export function createMarkdownIt(copyLabel: () => string): MarkdownIt {
     const token = tokens[idx];
     const label = fenceLabel(token.info);
     env.codes.push(token.content);
-    const copyIndex = env.codes.length - 1;
+    const copyIndex = (env.firstCopyIndex ?? 0) + env.codes.length - 1;
     const body = env.highlighted.get(token) ?? `<pre><code>${escape(token.content)}</code></pre>`;
     return (
       '<div class="ruvo-code-block"><div class="ruvo-code-head">' +
