@@ -26,9 +26,12 @@ export interface RenderResult {
   renderedBlocks: number;
 }
 
-interface RenderedBlock {
-  html: string;
-  codes: string[];
+/** A run the cache did not have: where its HTML goes, and what its render collects. */
+interface FreshRun {
+  run: BlockRun;
+  key: string | null;
+  position: number;
+  env: RenderEnvironment;
 }
 
 /** A fence's highlighted body; undefined when it stays plain, null when highlighting it failed this time. */
@@ -46,7 +49,7 @@ export class MarkdownRenderer {
   private readonly purifier = createPurifier(inject(DOCUMENT).defaultView as unknown as WindowLike, (alt) =>
     this.transloco.translate('preview.imageBlocked', { alt }),
   );
-  private readonly cache = new BlockCache<RenderedBlock>();
+  private readonly cache = new BlockCache<string>();
   private highlighterPromise: Promise<HighlighterCore | null> | null = null;
   private readonly loadedLanguages = new Set<string>();
 
@@ -55,54 +58,61 @@ export class MarkdownRenderer {
     const text = normalizeLineBreaks(source);
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
     const runs = times.time('parse', () => blockRuns(topLevelBlocks(this.markdown.parseBlocks(text, env)), text));
-    const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(runs.flatMap((r) => r.fences), theme));
+    const fences = runs.flatMap((run) => run.fences);
+    const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(fences, theme));
 
     // From here on nothing waits, so renders never interleave their use of the cache.
     this.cache.begin(this.setting(theme, env));
-    const result: RenderResult = { blocks: [], codes: [], renderedBlocks: 0 };
-    const fresh: { run: BlockRun; key: string | null; index: number; env: RenderEnvironment }[] = [];
+    const blocks: string[] = [];
+    const fresh: FreshRun[] = [];
     let fencesBefore = 0;
     for (const run of runs) {
       // A run's copy buttons are numbered from the fences before it, so that number keys it too.
       const key = run.source === null ? null : (run.fences.length > 0 ? `${fencesBefore}:` : ':') + run.source;
       const cached = key === null ? undefined : this.cache.get(key);
-      const codes = cached?.codes ?? run.fences.map((fence) => fence.content);
-      if (cached) result.blocks.push(cached.html);
-      else {
-        const runEnv = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: fencesBefore };
-        fresh.push({ run, key, index: result.blocks.push('') - 1, env: runEnv });
-        result.renderedBlocks += run.blocks;
+      if (cached === undefined) {
+        const runEnv: RenderEnvironment = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: fencesBefore };
+        fresh.push({ run, key, position: blocks.length, env: runEnv });
       }
-      result.codes.push(...codes);
+      blocks.push(cached ?? '');
       fencesBefore += run.fences.length;
     }
+    this.renderFresh(fresh, highlight, blocks, times);
+    this.cache.end();
+    times.record();
+    return {
+      blocks,
+      codes: fences.map((fence) => fence.content),
+      renderedBlocks: fresh.reduce((sum, { run }) => sum + run.blocks, 0),
+    };
+  }
+
+  /** Renders the runs the cache did not have into their places in `blocks`, each phase over all of them. */
+  private renderFresh(fresh: FreshRun[], highlight: Highlight, blocks: string[], times: PhaseTimes): void {
     times.time('parse', () => {
-      for (const { run, env: runEnv } of fresh) this.markdown.parseInline(run.tokens, runEnv);
+      for (const { run, env } of fresh) this.markdown.parseInline(run.tokens, env);
     });
-    const incomplete = new Set<BlockRun>();
+    const incomplete = new Set<FreshRun>();
     times.time('highlight', () => {
-      for (const { run, env: runEnv } of fresh) {
-        for (const fence of run.fences) {
+      for (const entry of fresh) {
+        for (const fence of entry.run.fences) {
           const body = highlight(fence);
-          if (body === null) incomplete.add(run);
-          else if (body !== undefined) runEnv.highlighted.set(fence, body);
+          if (body === null) incomplete.add(entry);
+          else if (body !== undefined) entry.env.highlighted.set(fence, body);
         }
       }
     });
     times.time('sanitise', () => {
-      for (const { run, key, index, env: runEnv } of fresh) {
-        const html = this.purifier.sanitize(this.markdown.render(run.tokens, runEnv));
-        result.blocks[index] = html;
+      for (const entry of fresh) {
+        const html = this.purifier.sanitize(this.markdown.render(entry.run.tokens, entry.env));
+        blocks[entry.position] = html;
         // A run left plain by a failure is rendered again next time.
-        if (key !== null && !incomplete.has(run)) this.cache.set(key, { html, codes: runEnv.codes });
+        if (entry.key !== null && !incomplete.has(entry)) this.cache.set(entry.key, html);
       }
     });
-    this.cache.end();
-    times.record();
-    return result;
   }
 
-  /** What every cached block depends on besides its own source. */
+  /** What every cached run depends on besides its own source. */
   private setting(theme: PreviewTheme, env: RenderEnvironment): string {
     return JSON.stringify([
       theme,

@@ -4,9 +4,10 @@ interface ShownBlock {
 }
 
 /**
- * Shows a document's sanitised block HTML in a container it owns, replacing only the blocks whose HTML
- * changed since the last call: the other blocks keep their elements, so an edit re-creates and lays out
- * only what it touched. The result is what setting the joined HTML as the container's inner HTML gives.
+ * Shows a document given as pieces of sanitised HTML (runs of whole blocks) in a container it owns,
+ * replacing only the pieces whose HTML changed since the last call: the others keep their elements, so an
+ * edit re-creates and lays out only what it touched. The result is what setting the joined HTML as the
+ * container's inner HTML gives.
  */
 export class PreviewBlocks {
   private shown: ShownBlock[] = [];
@@ -33,7 +34,9 @@ export class PreviewBlocks {
       if (same) same.push(block);
       else movable.set(block.html, [block]);
     }
-    const middle = blocks.slice(head, blocks.length - tail).map((html) => movable.get(html)?.shift() ?? this.parse(html));
+    const middle = blocks
+      .slice(head, blocks.length - tail)
+      .map((html) => movable.get(html)?.shift() ?? this.parse(html));
     for (const unused of movable.values()) for (const block of unused) for (const node of block.nodes) node.remove();
     const anchor = kept.find((block) => block.nodes.length > 0)?.nodes[0] ?? null;
     const fragment = this.container.ownerDocument.createDocumentFragment();
