@@ -1,5 +1,6 @@
-// Renders a generated Markdown document of about 1 MB with the production renderer in headless
-// Chromium, then again after a one-character edit, and prints the times. It asserts nothing.
+// Renders a generated Markdown document of about 1 MB with the production renderer and block view in
+// headless Chromium: first, after one-character edits (warm), with a new fenced block at the top, and in
+// the other theme. Prints the times until shown and until laid out, and each phase. It asserts nothing.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -96,6 +97,7 @@ async function main() {
       const edited = source.slice(0, middle) + String.fromCharCode(97 + run) + source.slice(middle);
       warm.push(await timed(edited));
     }
+    const fenced = await timed('```\nnew block\n```\n\n' + source);
     const switched = await timed(source, 'dark');
     const mib = (source.length / 1048576).toFixed(2);
     const figures = (runs, key) => {
@@ -106,7 +108,9 @@ async function main() {
       Object.keys(runs[0].phases)
         .map((phase) => `${phase} ${median(runs.map((run) => run.phases[phase] ?? 0)).toFixed(0)}`)
         .join(', ');
-    console.log(`preview: document ${source.length} characters (${mib} MiB), 200 fenced blocks in ${languages.length} languages`);
+    console.log(
+      `preview: document ${source.length} characters (${mib} MiB), 200 fenced blocks in ${languages.length} languages`,
+    );
     console.log(`preview: rendered HTML ${first.length} characters`);
     console.log(
       `preview: first render (highlighter and grammars loaded on demand): ${first.shown.toFixed(0)} ms shown, ` +
@@ -118,11 +122,15 @@ async function main() {
         `shown ${figures(warm, 'shown')}; laid out ${figures(warm, 'laidOut')}`,
     );
     console.log(`preview: warm re-render phases (median ms): ${phases(warm)}`);
-    console.log(
-      `preview: re-render in the other theme (every block anew): ${switched.shown.toFixed(0)} ms shown, ` +
-        `${switched.laidOut.toFixed(0)} ms laid out; phases (ms): ${phases([switched])}`,
-    );
-    console.log(`preview: top-level blocks rendered anew per warm re-render: ${median(warm.map((run) => run.renderedBlocks))} of ${first.renderedBlocks}`);
+    const once = (label, run) =>
+      console.log(
+        `preview: ${label}: ${run.shown.toFixed(0)} ms shown, ${run.laidOut.toFixed(0)} ms laid out, ` +
+          `${run.renderedBlocks} blocks anew; phases (ms): ${phases([run])}`,
+      );
+    once('a new fenced block at the top (every later copy button renumbered)', fenced);
+    once('re-render in the other theme (every block anew)', switched);
+    const anew = median(warm.map((run) => run.renderedBlocks));
+    console.log(`preview: top-level blocks rendered anew per warm re-render: ${anew} of ${first.renderedBlocks}`);
   } finally {
     await context.close();
     server.close();

@@ -16,26 +16,28 @@ const injector = Injector.create({
 });
 const renderer = runInInjectionContext(injector, () => new MarkdownRenderer());
 const content = document.getElementById('content') as HTMLElement;
-const shown = new PreviewBlocks(content);
+const view = new PreviewBlocks(content);
 
 /**
- * Renders and shows the result as the preview does (the same renderer and block view), then lays the page out. Answers the time until shown,
- * the time until laid out, the HTML length and the time of each phase.
+ * Renders and shows the result as the preview does (the same renderer and block view), then lays the page
+ * out. Answers the times until shown and until laid out, the time of each phase, how many top-level blocks
+ * were rendered anew, and the length of the HTML shown.
  */
 (window as unknown as { ruvoRender: unknown }).ruvoRender = async (source: string, theme: PreviewTheme) => {
   performance.clearMeasures();
   const start = performance.now();
   const result = await renderer.render(source, theme);
   const domStart = performance.now();
-  shown.show(result.blocks);
+  view.show(result.blocks);
   recordRenderPhase('dom', domStart);
-  const shownAfter = performance.now() - start;
+  const shown = performance.now() - start;
   const layoutStart = performance.now();
   void content.getBoundingClientRect().height;
   recordRenderPhase('layout', layoutStart);
+  const laidOut = performance.now() - start;
   const phases: Record<string, number> = {};
   for (const entry of performance.getEntriesByType('measure')) {
     if (entry.name.startsWith(renderPhasePrefix)) phases[entry.name.slice(renderPhasePrefix.length)] = entry.duration;
   }
-  return { shown: shownAfter, renderedBlocks: result.renderedBlocks, blocks: result.blocks.length, laidOut: performance.now() - start, length: content.innerHTML.length, phases };
+  return { shown, laidOut, phases, renderedBlocks: result.renderedBlocks, length: content.innerHTML.length };
 };

@@ -129,9 +129,9 @@ export class MarkdownRenderer {
     const highlighter = await this.ensureHighlighter();
     if (!highlighter) return plain;
     const failed = new Set<string>();
-    for (const fence of fences) {
-      const language = fenceLanguage(fenceLabel(fence.info));
-      if (!language || failed.has(language)) continue;
+    const languages = new Set(fences.map((fence) => fenceLanguage(fenceLabel(fence.info))));
+    for (const language of languages) {
+      if (!language) continue;
       try {
         await loadLanguage(highlighter, language, this.loadedLanguages);
       } catch {
