@@ -1,7 +1,7 @@
 /**
- * Rendered blocks by key, valid for one setting (the theme, the interface texts, the document's reference
- * definitions). A render starts with `begin`, looks blocks up and stores new ones, and ends with `end`:
- * only what that render used is kept, and a change of setting drops everything.
+ * Rendered pieces of a document by key, valid for one setting (the theme, the interface texts, the
+ * document's reference definitions). A render starts with `begin`, looks pieces up and stores new ones,
+ * and ends with `end`: only what that render used is kept, and a change of setting drops everything.
  */
 export class BlockCache<V> {
   private setting: string | null = null;
