@@ -18,6 +18,7 @@ Json entry_json(const FsEntry& entry) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the dispatcher's signature
 Reply fs_list_dir(std::string path) {
   return Reply::from(list_dir(path), [](const std::vector<FsEntry>& entries) {
     Json list = Json::array();
@@ -26,10 +27,12 @@ Reply fs_list_dir(std::string path) {
   });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the dispatcher's signature
 Reply fs_read_file(std::string path) {
   return Reply::from(read_text_file(path), [](std::string text) { return Json(std::move(text)); });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the dispatcher's signature
 Reply fs_write_file(std::string path, std::string content) {
   const Status written = write_text_file(path, content);
   return written ? Reply::null() : Reply::error(written.error());

@@ -29,8 +29,7 @@ Error failed(std::string_view prefix, int error_number) {
 }
 
 Error too_large(std::uint64_t size) {
-  return Error{"file too large (" + std::to_string(size) + " bytes, limit " + std::to_string(MAX_DOCUMENT_BYTES) +
-               ")"};
+  return Error{"file too large (" + std::to_string(size) + " bytes, limit " + std::to_string(MAX_DOCUMENT_BYTES) + ")"};
 }
 
 bool is_skipped_folder(const support::FolderEntry& entry) {

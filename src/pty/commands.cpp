@@ -22,6 +22,7 @@ Reply pty_create(PtyManager& state, std::uint16_t cols, std::uint16_t rows, std:
                      [](std::uint32_t id) { return Json(id); });
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the dispatcher's signature
 Reply pty_write(PtyManager& state, std::uint32_t id, std::string data) { return null_or_error(state.write(id, data)); }
 
 Reply pty_resize(PtyManager& state, std::uint32_t id, std::uint16_t cols, std::uint16_t rows) {

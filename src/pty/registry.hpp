@@ -35,7 +35,6 @@ struct Registry {
 
 // The body of a session's reader thread: streams the output, then the exit code, then forgets the
 // session and reaps the shell.
-void run_reader(std::shared_ptr<Registry> registry, std::uint32_t id, pid_t pid, fs::UniqueFd reader,
-                Channel channel);
+void run_reader(std::shared_ptr<Registry> registry, std::uint32_t id, pid_t pid, fs::UniqueFd reader, Channel channel);
 
 }  // namespace app_lib::pty

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "lib/support/system_error.hpp"
 
@@ -46,9 +47,11 @@ class SpawnSetup {
 };
 
 int configure(SpawnSetup& setup, const std::string& slave_path, const SpawnRequest& request) {
+  // Every bit set, not sigfillset: that leaves out the C library's own real-time signals, which
+  // the child would otherwise inherit as ignored.
   sigset_t every_signal;
+  std::memset(&every_signal, 0xff, sizeof every_signal);
   sigset_t no_signal;
-  sigfillset(&every_signal);
   sigemptyset(&no_signal);
   const short flags = POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (const int e = posix_spawnattr_setflags(setup.attributes(), flags)) return e;
@@ -99,8 +102,8 @@ Result<pid_t> spawn_on_terminal(const std::string& slave_path, const SpawnReques
   envp.push_back(nullptr);
 
   pid_t pid = -1;
-  if (const int e = posix_spawnp(&pid, request.program.c_str(), setup.actions(), setup.attributes(), argv.data(),
-                                 envp.data())) {
+  if (const int e =
+          posix_spawnp(&pid, request.program.c_str(), setup.actions(), setup.attributes(), argv.data(), envp.data())) {
     return system_error(e);
   }
   return pid;

@@ -30,6 +30,20 @@ Result<std::string> check_chosen_file(const std::string& path, const ExtensionLi
 }
 
 // Single-file mode: no root, the one opened file.
+// An existing regular file that the root or the opened file authorizes, with one of the extensions.
+Result<std::string> authorized_existing_file(const std::string& path, RuvoState& state,
+                                             const ExtensionList& extensions) {
+  auto snapshot = read_state(state);
+  if (!snapshot.ok()) return std::move(snapshot).take_error();
+  auto resolved = authorize_path(path, snapshot.value().root, snapshot.value().opened_file);
+  if (!resolved.ok()) return resolved;
+  const PathStatus status = status_of(resolved.value());
+  if (status.is_folder) return Error{"isDirectory"};
+  if (!status.is_file) return Error{"notFound"};
+  if (!extension_in(resolved.value(), extensions)) return Error{"unsupported"};
+  return resolved;
+}
+
 Status enter_single_file(RuvoState& state, const std::string& canonical) {
   Status cleared = state.root_dir.replace(std::nullopt);
   if (!cleared.ok()) return cleared;
@@ -101,14 +115,8 @@ Reply open_file(std::string path, RuvoState& state) {
 }
 
 Reply read_file(std::string path, RuvoState& state) {
-  auto snapshot = read_state(state);
-  if (!snapshot.ok()) return Reply::error(snapshot.error());
-  auto resolved = authorize_path(path, snapshot.value().root, snapshot.value().opened_file);
+  auto resolved = authorized_existing_file(path, state, DOCUMENT_EXTENSIONS);
   if (!resolved.ok()) return Reply::error(resolved.error());
-  PathStatus status = status_of(resolved.value());
-  if (status.is_folder) return Reply::error("isDirectory");
-  if (!status.is_file) return Reply::error("notFound");
-  if (!extension_in(resolved.value(), DOCUMENT_EXTENSIONS)) return Reply::error("unsupported");
   return Reply::from(read_document(resolved.value()), [](std::string text) { return Json(std::move(text)); });
 }
 
@@ -204,14 +212,8 @@ Reply open_file_binary(std::string path, RuvoState& state) {
 }
 
 Reply read_file_binary(std::string path, RuvoState& state) {
-  auto snapshot = read_state(state);
-  if (!snapshot.ok()) return Reply::error(snapshot.error());
-  auto resolved = authorize_path(path, snapshot.value().root, snapshot.value().opened_file);
+  auto resolved = authorized_existing_file(path, state, BINARY_EXTENSIONS);
   if (!resolved.ok()) return Reply::error(resolved.error());
-  PathStatus status = status_of(resolved.value());
-  if (status.is_folder) return Reply::error("isDirectory");
-  if (!status.is_file) return Reply::error("notFound");
-  if (!extension_in(resolved.value(), BINARY_EXTENSIONS)) return Reply::error("unsupported");
   auto bytes = read_file_bytes(resolved.value(), MAX_BINARY_BYTES);
   if (!bytes.ok()) return Reply::error(bytes.error());
   const std::string& raw = bytes.value();

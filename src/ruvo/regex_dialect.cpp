@@ -1,7 +1,6 @@
 #include "ruvo/regex_dialect.hpp"
 
 #include <algorithm>
-
 #include <optional>
 
 namespace app_lib::ruvo {
@@ -61,6 +60,13 @@ class Translator {
     const char c = src_[pos_];
     if (extended_ && is_space(c)) return copy_to(pos_ + 1);
     if (extended_ && c == '#') return copy_through('\n', pos_);
+    const bool after_quantifier = after_quantifier_;
+    after_quantifier_ = c == '*' || c == '+' || c == '?' || c == '}';
+    // A possessive quantifier never gives back what it took: over a whole text it may take a line
+    // end and more, and the scan could then miss a match of a line.
+    if (c == '+' && after_quantifier && mode_ == DialectMode::line_scan) {
+      return fail("possessive quantifiers cannot be scanned across lines", pos_);
+    }
     switch (c) {
       case '\\':
         return escape();
@@ -167,6 +173,9 @@ class Translator {
     if (starts("(", rest)) return fail("conditional groups are not supported", start);
     if (starts("C", rest)) return fail("callouts are not supported", start);
     if (starts("#", rest)) return copy_through(')', rest);
+    if (starts(">", rest) && mode_ == DialectMode::line_scan) {
+      return fail("atomic groups cannot be scanned across lines", start);  // as possessive quantifiers
+    }
     for (std::string_view opener : {"P<", "<", "'", ":", "|", ">"}) {
       if (starts(opener, rest)) {
         saved_extended_.push_back(extended_);
@@ -269,6 +278,7 @@ class Translator {
   DialectMode mode_;
   std::size_t pos_ = 0;
   bool extended_ = false;
+  bool after_quantifier_ = false;     // the last character stepped over may have been a quantifier
   std::vector<bool> saved_extended_;  // the extended flag outside each open group
   TranslatedPattern out_;
   std::optional<DialectFault> fault_;
@@ -300,7 +310,9 @@ std::string escape_literal(std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     const bool alnum = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-    if (u >= 0x21 && u <= 0x7E && !alnum) out += '\\';
+    // White space too, so that quoted text keeps its blanks in extended mode.
+    const bool space = u == ' ' || (u >= 0x09 && u <= 0x0D);
+    if ((u >= 0x21 && u <= 0x7E && !alnum) || space) out += '\\';
     out += c;
   }
   return out;

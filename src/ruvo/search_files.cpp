@@ -19,10 +19,12 @@ namespace {
 
 constexpr unsigned kMaxSearchThreads = 8;
 
-// The search of one file: nothing when it cannot be read, is too large or is not UTF-8.
+// The search of one file: nothing when it cannot be read, is too large or is not UTF-8. A file
+// in which the scan finds no candidate is passed over before its encoding is checked.
 std::optional<TextSearch> search_file(RegexMatcher& matcher, const std::string& path) {
   auto bytes = read_file_bytes(path, MAX_DOCUMENT_BYTES);
-  if (!bytes.ok() || !support::is_valid_utf8(bytes.value())) return std::nullopt;
+  if (!bytes.ok() || certainly_no_line_match(matcher, bytes.value())) return std::nullopt;
+  if (!support::is_valid_utf8(bytes.value())) return std::nullopt;
   return search_text(matcher, bytes.value(), kMaxSearchMatches);
 }
 

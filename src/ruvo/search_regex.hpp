@@ -67,7 +67,7 @@ class RegexMatcher {
   // character boundary). Text before `from` is still seen by boundary tests.
   FindOutcome find(std::string_view subject, std::size_t from, MatchSpan& match);
   // The leftmost start at or after `from` where the line-scanning expression matches; only when
-  // the expression `scans_lines()`.
+  // the expression `scans_lines()`. `subject` may be ill-formed UTF-8: such bytes never match.
   FindOutcome scan(std::string_view subject, std::size_t from, std::size_t& start);
   bool scans_lines() const { return regex_.scans_lines(); }
   // The engine's description of the last failed find or scan.
@@ -78,8 +78,7 @@ class RegexMatcher {
   std::optional<std::string_view> group(std::string_view name_or_number) const;
 
  private:
-  FindOutcome run(pcre2_real_code_8* code, pcre2_real_match_data_8* data, std::string_view subject,
-                  std::size_t from);
+  FindOutcome run(pcre2_real_code_8* code, pcre2_real_match_data_8* data, std::string_view subject, std::size_t from);
 
   const SearchRegex& regex_;
   pcre2_real_match_context_8* context_ = nullptr;

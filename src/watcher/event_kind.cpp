@@ -5,8 +5,7 @@
 namespace app_lib::watcher {
 
 std::uint32_t watched_changes() {
-  return IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
-         IN_MOVE_SELF;
+  return IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 }
 
 std::string_view watch_event_kind(std::uint32_t mask) {

@@ -62,18 +62,17 @@ struct FileWatch::Loop {
   // the first resource error met, 0 otherwise.
   int watch_below(const std::string& folder, bool report) {
     int failure = 0;
-    support::WalkRules rules{[](const support::FolderEntry&) { return true; },
-                             support::UnreadableFolder::skip_folder};
-    support::WalkVisitor visitor{
-        [&](const support::WalkItem& item) {
-          const std::string path(item.path);
-          if (const int e = watch_folder(path); is_resource_error(e) && failure == 0) failure = e;
-          if (report) send(watch_event("create", path));
-        },
-        [] {},
-        [&](const support::WalkItem& item) {
-          if (report) send(watch_event("create", item.path));
-        }};
+    support::WalkRules rules{[](const support::FolderEntry&) { return true; }, support::UnreadableFolder::skip_folder};
+    support::WalkVisitor visitor{[&](const support::WalkItem& item) {
+                                   const std::string path(item.path);
+                                   if (const int e = watch_folder(path); is_resource_error(e) && failure == 0)
+                                     failure = e;
+                                   if (report) send(watch_event("create", path));
+                                 },
+                                 [] {},
+                                 [&](const support::WalkItem& item) {
+                                   if (report) send(watch_event("create", item.path));
+                                 }};
     (void)support::walk_folder(folder, rules, visitor);
     return failure;
   }

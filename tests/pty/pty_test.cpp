@@ -1,15 +1,21 @@
 // Terminal sessions end to end through the headless runner, with small scripts as the shell.
+#include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/invoke_session.hpp"
+#include "lib/support/channel.hpp"
+#include "pty/manager.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace {
@@ -29,9 +35,7 @@ Json create_args(std::uint32_t channel, const std::string& shell, const Json& ex
   return args;
 }
 
-bool has_exit(const std::vector<Json>& messages) {
-  return !messages.empty() && messages.back()["type"] == "exit";
-}
+bool has_exit(const std::vector<Json>& messages) { return !messages.empty() && messages.back()["type"] == "exit"; }
 
 std::string all_data(const std::vector<Json>& messages) {
   std::string text;
@@ -48,6 +52,16 @@ std::vector<Json> wait_for_exit(InvokeSession& runner, std::uint32_t channel) {
 std::vector<Json> wait_for_text(InvokeSession& runner, std::uint32_t channel, const std::string& text) {
   return runner.wait_for_channel(
       channel, [&](const std::vector<Json>& messages) { return all_data(messages).find(text) != std::string::npos; });
+}
+
+// The exit message comes just before the session is forgotten: wait for the forgetting.
+Json listing_of_size(InvokeSession& runner, std::size_t size) {
+  Json listed = runner.call("pty_list")["ok"];
+  for (int i = 0; i < 400 && listed.size() != size; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    listed = runner.call("pty_list")["ok"];
+  }
+  return listed;
 }
 
 bool process_gone(int pid) {
@@ -71,7 +85,7 @@ TEST_F(PtyTest, StreamsOutputThenExitCode) {
   ASSERT_TRUE(has_exit(messages));
   EXPECT_EQ(messages.back().dump(), R"({"type":"exit","code":3})");
   EXPECT_EQ(all_data(messages), "hello\r\n");
-  EXPECT_EQ(runner.call("pty_list")["ok"], Json::array());
+  EXPECT_EQ(listing_of_size(runner, 0), Json::array());
   EXPECT_EQ(runner.finish(), 0);
 }
 
@@ -86,20 +100,25 @@ TEST_F(PtyTest, ExitByASignalGivesCodeOne) {
 
 TEST_F(PtyTest, ShellEventsComeBeforeTheDataHoldingThem) {
   InvokeSession runner;
-  const auto shell = script(tree, "osc.sh",
-                            "printf 'a\\033]133;'\nsleep 0.3\nprintf 'C\\007b'\nprintf '\\033]7;file://h/tmp/x\\033\\\\'\n"
-                            "printf '\\033]133;D;2\\007'\n");
+  const auto shell =
+      script(tree, "osc.sh",
+             "printf 'a\\033]133;'\nsleep 0.3\nprintf 'C\\007b'\nprintf '\\033]7;file://h/tmp/x\\033\\\\'\n"
+             "printf '\\033]133;D;2\\007'\n");
   runner.call("pty_create", create_args(1, shell));
   const auto messages = wait_for_exit(runner, 1);
   ASSERT_TRUE(has_exit(messages));
-  EXPECT_EQ(all_data(messages), "a\x1b]133;C\x07" "b\x1b]7;file://h/tmp/x\x1b\\\x1b]133;D;2\x07");
+  EXPECT_EQ(all_data(messages),
+            "a\x1b]133;C\x07"
+            "b\x1b]7;file://h/tmp/x\x1b\\\x1b]133;D;2\x07");
+  // Each mark's event is sent before the data of the read that ends the mark.
+  const std::vector<std::string> mark_ends = {"C\x07", "/tmp/x\x1b\\", "D;2\x07"};
   std::vector<std::string> events;
   std::string data_so_far;
   for (const auto& message : messages) {
     if (message["type"] == "shell") {
+      ASSERT_LT(events.size(), mark_ends.size());
+      EXPECT_EQ(data_so_far.find(mark_ends[events.size()]), std::string::npos) << events.size();
       events.push_back(message["event"].dump());
-      // The data of the read that completes a mark comes after the mark's event.
-      EXPECT_EQ(data_so_far.find(events.size() == 1 ? "C\x07" : "\x07\x07"), std::string::npos);
     } else if (message["type"] == "data") {
       data_so_far += message["data"].get<std::string>();
     }
@@ -138,6 +157,7 @@ TEST_F(PtyTest, SizeIsClampedAndResizeIsSeen) {
   runner.call("pty_write", {{"id", 1}, {"data", "\n"}});
   const auto messages = wait_for_exit(runner, 1);
   EXPECT_EQ(all_data(messages), "1 1\r\n40 100\r\n7 1\r\n");
+  EXPECT_EQ(listing_of_size(runner, 0), Json::array());
   EXPECT_EQ(runner.call("pty_resize", {{"id", 1}, {"cols", 1}, {"rows", 1}})["err"], "session not found");
 }
 
@@ -171,9 +191,11 @@ TEST_F(PtyTest, FailedSpawnTakesNoId) {
 
 struct FolderCase {
   const char* name;
-  const char* cwd;  // relative to the tree; "<none>" leaves it out, "<file>" names a file
+  const char* cwd;       // relative to the tree; "<none>" leaves it out, "<file>" names a file
   const char* expected;  // relative to the tree; "home" is the HOME given to the runner
 };
+
+void PrintTo(const FolderCase& c, std::ostream* out) { *out << c.name; }
 
 class WorkingFolderTest : public PtyTest, public testing::WithParamInterface<FolderCase> {};
 
@@ -233,7 +255,7 @@ TEST_F(PtyTest, TwoSessionsAreIndependent) {
   wait_for_text(runner, 2, "ready");
   runner.call("pty_write", {{"id", 2}, {"data", "second\n"}});
   EXPECT_EQ(all_data(wait_for_exit(runner, 2)), "ready\r\ngot second\r\n");
-  EXPECT_EQ(runner.call("pty_list")["ok"].dump(), R"([{"id":1,"shell":")" + shell + R"("}])");
+  EXPECT_EQ(listing_of_size(runner, 1).dump(), R"([{"id":1,"shell":")" + shell + R"("}])");
   runner.call("pty_write", {{"id", 1}, {"data", "first\n"}});
   EXPECT_EQ(all_data(wait_for_exit(runner, 1)), "ready\r\ngot first\r\n");
 }
@@ -268,6 +290,98 @@ TEST_F(PtyTest, EndOfInputEndsEverySessionWithItsExitMessage) {
     const int pid = std::stoi(text.substr(text.find("pid ") + 4));
     EXPECT_TRUE(process_gone(pid)) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class NullSink final : public app_lib::ChannelSink {
+ public:
+  void send(std::uint32_t, const app_lib::Json&) override {}
+};
+
+int open_descriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+TEST(PtyManagerTest, EndedSessionsLeaveNoDescriptorBehind) {
+  test_util::TempTree tree;
+  const auto quick = script(tree, "quick.sh", "exit 0\n");
+  const auto waiting = script(tree, "waiting.sh", "while :; do sleep 1; done\n");
+  const int before = open_descriptors();
+  {
+    app_lib::pty::PtyManager manager;
+    const app_lib::Channel channel(1, std::make_shared<NullSink>());
+    ASSERT_TRUE(manager.create({80, 24, std::nullopt, quick}, channel).ok());
+    auto killed = manager.create({80, 24, std::nullopt, waiting}, channel);
+    ASSERT_TRUE(killed.ok());
+    ASSERT_TRUE(manager.create({80, 24, std::nullopt, waiting}, channel).ok());
+    EXPECT_TRUE(manager.kill(killed.value()).ok());
+    for (int i = 0; i < 400 && manager.list().size() > 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(manager.list().size(), 1u);
+    manager.shutdown();
+    EXPECT_TRUE(manager.list().empty());
+  }
+  // A reader thread closes its copy of the terminal just before it ends.
+  for (int i = 0; i < 400 && open_descriptors() != before; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  EXPECT_EQ(open_descriptors(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// Collects a session's data text and tells when its exit came.
+class CollectingSink final : public app_lib::ChannelSink {
+ public:
+  void send(std::uint32_t, const app_lib::Json& message) override {
+    const std::lock_guard lock(mutex_);
+    if (message["type"] == "data") text_ += message["data"].get<std::string>();
+    if (message["type"] == "exit") exited_ = true;
+  }
+  std::optional<std::string> text_after_exit() {
+    const std::lock_guard lock(mutex_);
+    return exited_ ? std::optional<std::string>(text_) : std::nullopt;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+  bool exited_ = false;
+};
+
+TEST(PtyManagerTest, ShellStartsWithDefaultSignalsAndNoBlockedSignals) {
+  test_util::TempTree tree;
+  const auto shell = script(tree, "signals.sh", "exec grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGINT, &ignore, &previous);
+  sigset_t blocked;
+  sigset_t previous_mask;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous_mask);
+
+  auto sink = std::make_shared<CollectingSink>();
+  std::optional<std::string> text;
+  {
+    app_lib::pty::PtyManager manager;
+    ASSERT_TRUE(manager.create({80, 24, std::nullopt, shell}, app_lib::Channel(1, sink)).ok());
+    for (int i = 0; i < 400 && !(text = sink->text_after_exit()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
+  sigaction(SIGINT, &previous, nullptr);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "SigBlk:\t0000000000000000\r\nSigIgn:\t0000000000000000\r\n");
 }
 
 }  // namespace

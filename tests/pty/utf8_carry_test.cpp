@@ -23,10 +23,20 @@ const std::vector<CarryCase> kCases = {
     {"UnfinishedAtEndBecomesOneReplacement", {"x\xe2\x82"}, {"x"}, "\xef\xbf\xbd"},
     {"InvalidSecondByteIsNotCarried", {"\xe0\x80"}, {"\xef\xbf\xbd\xef\xbf\xbd"}, ""},
     {"SurrogateStartIsNotCarried", {"\xed\xa0"}, {"\xef\xbf\xbd\xef\xbf\xbd"}, ""},
-    {"StrayContinuationReplaced", {"\x80" "a"}, {"\xef\xbf\xbd" "a"}, ""},
+    {"StrayContinuationReplaced",
+     {"\x80"
+      "a"},
+     {"\xef\xbf\xbd"
+      "a"},
+     ""},
     {"InvalidLeadReplaced", {"\xff"}, {"\xef\xbf\xbd"}, ""},
     {"CompleteCharacterAtEndNotCarried", {"\xc3\xa9"}, {"\xc3\xa9"}, ""},
-    {"CarriedThenBrokenByAscii", {"\xc3", "a"}, {"", "\xef\xbf\xbd" "a"}, ""},
+    {"CarriedThenBrokenByAscii",
+     {"\xc3", "a"},
+     {"",
+      "\xef\xbf\xbd"
+      "a"},
+     ""},
 };
 
 TEST(Utf8CarryTest, JoinsCharactersAcrossReads) {

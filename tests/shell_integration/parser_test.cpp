@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct FeedCase {
   std::vector<ShellEvent> events;  // all events of all reads, in order
   std::string pending_after;       // pending() after the last read
 };
+
+void PrintTo(const FeedCase& c, std::ostream* out) { *out << c.name; }
 
 const std::vector<FeedCase>& feed_cases() {
   static const std::vector<FeedCase> cases = {
@@ -52,7 +55,11 @@ const std::vector<FeedCase>& feed_cases() {
       {"Code7WithEmptyRestYieldsNothing", {osc("7;")}, {}, ""},
       {"SequenceSplitAcrossReads", {"text" + kEsc + "]133;", "C" + kBel + "more"}, {CommandStart{}}, ""},
       {"LoneEscAtEndOfRead", {"abc" + kEsc, "]133;B" + kBel}, {CommandLineStart{}}, ""},
-      {"EscNotFollowedByBackslashBelongsToPayload", {kEsc + "]7;/a" + kEsc + "b" + kBel}, {CurrentDir{"/a\x1b" "b"}}, ""},
+      {"EscNotFollowedByBackslashBelongsToPayload",
+       {kEsc + "]7;/a" + kEsc + "b" + kBel},
+       {CurrentDir{"/a\x1b"
+                   "b"}},
+       ""},
       {"StringTerminatorSplitAcrossReads", {kEsc + "]133;A" + kEsc, "\\"}, {PromptStart{}}, ""},
       {"TwoSequencesInOneRead", {osc("133;A") + "$ " + osc("133;B")}, {PromptStart{}, CommandLineStart{}}, ""},
       {"TextAroundSequencesIsNotKept", {"before" + osc("133;C") + "after"}, {CommandStart{}}, ""},
@@ -69,10 +76,7 @@ const std::vector<FeedCase>& feed_cases() {
        {kEsc + "]7;/" + std::string(4096 - 5, 'a'), kBel},
        {CurrentDir{"/" + std::string(4096 - 5, 'a')}},
        ""},
-      {"InvalidUtf8PayloadSkippedLaterSequencesFound",
-       {osc("7;/bad\xff") + osc("133;A")},
-       {PromptStart{}},
-       ""},
+      {"InvalidUtf8PayloadSkippedLaterSequencesFound", {osc("7;/bad\xff") + osc("133;A")}, {PromptStart{}}, ""},
       {"ManyOneByteReads", {"\x1b", "]", "1", "3", "3", ";", "D", ";", "5", "\x07"}, {CommandEnd{5}}, ""},
   };
   return cases;

@@ -1,11 +1,9 @@
 #include "watcher/event_kind.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/inotify.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-
 #include <string>
 #include <vector>
 

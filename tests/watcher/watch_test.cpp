@@ -1,13 +1,13 @@
 // File watches end to end through the headless runner, on real folders.
 #include <dirent.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -55,56 +55,97 @@ Json start_args(const std::string& path, std::uint32_t channel) {
 struct WatchCase {
   const char* name;
   std::function<void(const test_util::TempTree&)> before;  // runs before the watch starts
-  std::optional<Json> recursive;                            // none leaves the key out
+  std::optional<Json> recursive;                           // none leaves the key out
   std::function<void(const test_util::TempTree&)> change;
-  std::vector<Seen> expected;   // relative paths; each must be seen
+  std::vector<Seen> expected;       // relative paths; each must be seen
   std::vector<std::string> unseen;  // relative paths never mentioned
 };
+
+void PrintTo(const WatchCase& c, std::ostream* out) { *out << c.name; }
 
 void nothing(const test_util::TempTree&) {}
 
 const std::vector<WatchCase>& watch_cases() {
   static const std::vector<WatchCase> cases = {
-      {"CreatingAFileIsCreate", nothing, std::nullopt, [](const auto& t) { t.file("new.md", "x"); },
-       {{"create", "new.md"}}, {}},
-      {"WritingAFileIsModify", [](const auto& t) { t.file("old.md", "x"); }, std::nullopt,
-       [](const auto& t) { t.file("old.md", "changed"); }, {{"modify", "old.md"}}, {}},
-      {"RenamingIsModifyOfBothNames", [](const auto& t) { t.file("a.md"); }, std::nullopt,
-       [](const auto& t) { stdfs::rename(t.path("a.md"), t.path("b.md")); }, {{"modify", "a.md"}, {"modify", "b.md"}},
+      {"CreatingAFileIsCreate",
+       nothing,
+       std::nullopt,
+       [](const auto& t) { t.file("new.md", "x"); },
+       {{"create", "new.md"}},
        {}},
-      {"RemovingIsRemove", [](const auto& t) { t.file("gone.md"); }, std::nullopt,
-       [](const auto& t) { stdfs::remove(t.path("gone.md")); }, {{"remove", "gone.md"}}, {}},
-      {"RecursiveByDefaultSeesDeepChanges", [](const auto& t) { t.folder("a/b"); }, std::nullopt,
-       [](const auto& t) { t.file("a/b/deep.md"); }, {{"create", "a/b/deep.md"}}, {}},
-      {"NullRecursiveIsRecursive", [](const auto& t) { t.folder("a"); }, Json(),
-       [](const auto& t) { t.file("a/deep.md"); }, {{"create", "a/deep.md"}}, {}},
-      {"FolderMadeLaterIsWatchedAndItsContentReported", nothing, true,
+      {"WritingAFileIsModify",
+       [](const auto& t) { t.file("old.md", "x"); },
+       std::nullopt,
+       [](const auto& t) { t.file("old.md", "changed"); },
+       {{"modify", "old.md"}},
+       {}},
+      {"RenamingIsModifyOfBothNames",
+       [](const auto& t) { t.file("a.md"); },
+       std::nullopt,
+       [](const auto& t) { stdfs::rename(t.path("a.md"), t.path("b.md")); },
+       {{"modify", "a.md"}, {"modify", "b.md"}},
+       {}},
+      {"RemovingIsRemove",
+       [](const auto& t) { t.file("gone.md"); },
+       std::nullopt,
+       [](const auto& t) { stdfs::remove(t.path("gone.md")); },
+       {{"remove", "gone.md"}},
+       {}},
+      {"RecursiveByDefaultSeesDeepChanges",
+       [](const auto& t) { t.folder("a/b"); },
+       std::nullopt,
+       [](const auto& t) { t.file("a/b/deep.md"); },
+       {{"create", "a/b/deep.md"}},
+       {}},
+      {"NullRecursiveIsRecursive",
+       [](const auto& t) { t.folder("a"); },
+       Json(),
+       [](const auto& t) { t.file("a/deep.md"); },
+       {{"create", "a/deep.md"}},
+       {}},
+      {"FolderMadeLaterIsWatchedAndItsContentReported",
+       nothing,
+       true,
        [](const auto& t) {
          t.file("later/inner/first.md");
          t.file("later/inner/second.md");
        },
-       {{"create", "later"}, {"create", "later/inner/first.md"}, {"create", "later/inner/second.md"}}, {}},
-      {"FolderMovedWithinTheTreeKeepsBeingWatched", [](const auto& t) { t.folder("from/sub"); }, true,
+       {{"create", "later"}, {"create", "later/inner/first.md"}, {"create", "later/inner/second.md"}},
+       {}},
+      {"FolderMovedWithinTheTreeKeepsBeingWatched",
+       [](const auto& t) { t.folder("from/sub"); },
+       true,
        [](const auto& t) {
          t.folder("to");
          stdfs::rename(t.path("from"), t.path("to/moved"));
          t.file("to/moved/sub/after.md");
        },
-       {{"modify", "from"}, {"modify", "to/moved"}, {"create", "to/moved/sub/after.md"}}, {"from/sub/after.md"}},
-      {"NonRecursiveSeesOnlyDirectEntries", [](const auto& t) { t.folder("sub"); }, false,
+       {{"modify", "from"}, {"modify", "to/moved"}, {"create", "to/moved/sub/after.md"}},
+       {"from/sub/after.md"}},
+      {"NonRecursiveSeesOnlyDirectEntries",
+       [](const auto& t) { t.folder("sub"); },
+       false,
        [](const auto& t) {
          t.file("sub/hidden.md");
          t.file("top.md");
        },
-       {{"create", "top.md"}}, {"sub/hidden.md"}},
-      {"ChangesBeforeTheStartAreNotReported", [](const auto& t) { t.file("before.md"); }, std::nullopt,
-       [](const auto& t) { t.file("after.md"); }, {{"create", "after.md"}}, {"before.md"}},
-      {"ReadingIsNotReported", [](const auto& t) { t.file("read.md", "content"); }, std::nullopt,
+       {{"create", "top.md"}},
+       {"sub/hidden.md"}},
+      {"ChangesBeforeTheStartAreNotReported",
+       [](const auto& t) { t.file("before.md"); },
+       std::nullopt,
+       [](const auto& t) { t.file("after.md"); },
+       {{"create", "after.md"}},
+       {"before.md"}},
+      {"ReadingIsNotReported",
+       [](const auto& t) { t.file("read.md", "content"); },
+       std::nullopt,
        [](const auto& t) {
          test_util::read_bytes(t.path("read.md"));
          t.file("after.md");
        },
-       {{"create", "after.md"}}, {"read.md"}},
+       {{"create", "after.md"}},
+       {"read.md"}},
   };
   return cases;
 }
@@ -125,7 +166,8 @@ TEST_P(WatchTest, ReportsTheChanges) {
   const auto messages = runner.wait_for_channel(1, [&](const std::vector<Json>& m) {
     return saw(m, {"create", tree.path("zz-sentinel")});
   });
-  for (const auto& [kind, path] : c.expected) EXPECT_TRUE(saw(messages, {kind, tree.path(path)})) << kind << " " << path;
+  for (const auto& [kind, path] : c.expected)
+    EXPECT_TRUE(saw(messages, {kind, tree.path(path)})) << kind << " " << path;
   for (const auto& path : c.unseen) EXPECT_FALSE(mentions(messages, tree.path(path))) << path;
   for (const auto& [kind, path] : seen(messages)) {
     EXPECT_TRUE(kind == "create" || kind == "modify" || kind == "remove") << kind << " " << path;
@@ -154,7 +196,9 @@ TEST(WatchCommandsTest, StopEndsTheMessagesAndSecondStopFails) {
   EXPECT_EQ(runner.call("watch_stop", {{"id", 99}})["err"], "watcher not found");
   EXPECT_EQ(runner.call("watch_start", start_args(tree.root(), 2))["ok"], 2);
   tree.file("after-stop.md");
-  runner.wait_for_channel(2, [&](const std::vector<Json>& m) { return saw(m, {"create", tree.path("after-stop.md")}); });
+  runner.wait_for_channel(2, [&](const std::vector<Json>& m) {
+    return saw(m, {"create", tree.path("after-stop.md")});
+  });
   EXPECT_TRUE(runner.channel_messages(1).empty());
   EXPECT_EQ(runner.finish(), 0);
 }
@@ -165,8 +209,9 @@ TEST(WatchCommandsTest, WatchingAFileReportsItsChanges) {
   InvokeSession runner;
   EXPECT_EQ(runner.call("watch_start", start_args(file, 1))["ok"], 1);
   tree.file("single.md", "b");
-  const auto messages =
-      runner.wait_for_channel(1, [&](const std::vector<Json>& m) { return saw(m, {"modify", file}); });
+  const auto messages = runner.wait_for_channel(1, [&](const std::vector<Json>& m) {
+    return saw(m, {"modify", file});
+  });
   EXPECT_TRUE(saw(messages, {"modify", file}));
 }
 
