@@ -41,15 +41,19 @@ export function topLevelBlocks(tokens: readonly Token[]): MarkdownBlock[] {
   const blocks: MarkdownBlock[] = [];
   let first = 0;
   let fences: Token[] = [];
+  const close = (end: number, closed: boolean) => {
+    const map = closed ? tokens[first].map : null;
+    blocks.push({ tokens: tokens.slice(first, end), lines: map ? [map[0], map[1]] : null, fences });
+    first = end;
+    fences = [];
+  };
   for (let index = 0; index < tokens.length; index++) {
     const token = tokens[index];
     if (token.type === 'fence') fences.push(token);
-    if (token.level !== 0 || token.nesting === 1) continue;
-    const map = tokens[first].map;
-    blocks.push({ tokens: tokens.slice(first, index + 1), lines: map ? [map[0], map[1]] : null, fences });
-    first = index + 1;
-    fences = [];
+    if (token.level === 0 && token.nesting !== 1) close(index + 1, true);
   }
+  // Tokens left open at the end are kept as one more block, never cached, rather than lost.
+  if (first < tokens.length) close(tokens.length, false);
   return blocks;
 }
 
