@@ -5,6 +5,8 @@ Generates (fixed seed) about 110 MB in 6,000 documents of Latin, CJK and emoji t
 folders and files of other kinds, warms the cache, then for each query prints the median time of
 search_in_folder inside one ruvo-invoke process (its start-up not counted), the median time of
 ripgrep with the same rules, their ratio and whether the match counts agree. Prints figures only.
+
+RUVO_SEARCH_CORPUS=<folder> keeps the corpus in that folder and reuses it on the next run.
 """
 import json
 import os
@@ -150,11 +152,22 @@ def main():
     if not os.access(INVOKE, os.X_OK):
         sys.exit(f"{INVOKE} is missing: build first")
     have_rg = shutil.which("rg") is not None
-    root = tempfile.mkdtemp(prefix="ruvo-search-bench-")
+    kept = os.environ.get("RUVO_SEARCH_CORPUS")
+    root = kept or tempfile.mkdtemp(prefix="ruvo-search-bench-")
+    marker = os.path.join(root, ".corpus-size")
     try:
-        start = time.perf_counter()
-        size = generate(root)
-        print(f"corpus: {DOCUMENTS} documents, {size / 1e6:.1f} MB, generated in {time.perf_counter() - start:.1f} s")
+        if kept and os.path.exists(marker):
+            with open(marker) as f:
+                size = int(f.read())
+            print(f"corpus: {DOCUMENTS} documents, {size / 1e6:.1f} MB, kept in {root}")
+        else:
+            start = time.perf_counter()
+            size = generate(root)
+            elapsed = time.perf_counter() - start
+            print(f"corpus: {DOCUMENTS} documents, {size / 1e6:.1f} MB, generated in {elapsed:.1f} s")
+            if kept:
+                with open(marker, "w") as f:
+                    f.write(str(size))
         runner = Runner()
         runner.call("set_root_dir", {"path": root, "showHidden": False})
         if have_rg:
@@ -194,9 +207,11 @@ def main():
                 "replacement": new, "occurrences": None})
             times.append(elapsed)
         print(f"replace in a 2 MB document: {median_ms(times):.1f} ms for {answer['replacedCount']} matches")
+        os.remove(big)
         runner.close()
     finally:
-        shutil.rmtree(root, ignore_errors=True)
+        if not kept:
+            shutil.rmtree(root, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 namespace app_lib::support {
 namespace {
 
@@ -56,9 +60,126 @@ std::size_t ascii_run(std::string_view s, std::size_t pos) {
   return pos - start;
 }
 
-}  // namespace
 
-bool is_valid_utf8(std::string_view bytes) {
+// The same check as the scalar loop, 32 bytes at a time (the lookup method: three table lookups
+// on the nibbles of each byte and the one before it classify every two-byte window, and a
+// separate test finds the third and fourth bytes of longer sequences). Ill-formed input is found
+// wherever it lies, including a sequence cut off at the end.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RUVO_UTF8_AVX2 1
+#pragma GCC push_options
+#pragma GCC target("avx2")
+
+constexpr std::uint8_t kTooShort = 1 << 0;   // lead or ASCII, then a continuation missing
+constexpr std::uint8_t kTooLong = 1 << 1;    // ASCII, then a continuation
+constexpr std::uint8_t kOverlong3 = 1 << 2;  // E0 80..9F
+constexpr std::uint8_t kTooLarge = 1 << 3;   // F4 90..BF and F5..FF leads
+constexpr std::uint8_t kSurrogate = 1 << 4;  // ED A0..BF
+constexpr std::uint8_t kOverlong2 = 1 << 5;  // C0, C1 leads
+constexpr std::uint8_t kTooLarge1000 = 1 << 6;
+constexpr std::uint8_t kOverlong4 = 1 << 6;  // F0 80..8F
+constexpr std::uint8_t kTwoConts = 1 << 7;   // two continuations in a row
+constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+__m256i lookup16(__m256i index, const std::uint8_t (&table)[16]) {
+  const __m128i half = _mm_loadu_si128(reinterpret_cast<const __m128i*>(table));
+  return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(half), index);
+}
+
+// `input` shifted by `n` bytes towards the end, the first `n` bytes taken from the end of `prev`.
+template <int N>
+__m256i previous(__m256i input, __m256i prev) {
+  return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
+}
+
+__m256i high_nibbles(__m256i v) {
+  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+}
+
+class Avx2Validator {
+ public:
+  Avx2Validator() : error_(_mm256_setzero_si256()), incomplete_(error_), prev_(error_) {}
+  void add(__m256i input) {
+    if (_mm256_movemask_epi8(input) == 0) {
+      error_ = _mm256_or_si256(error_, incomplete_);  // a sequence cut off by ASCII
+    } else {
+      error_ = _mm256_or_si256(error_, check(input));
+      // Leads in the last three bytes that need more bytes than remain in the block.
+      const __m256i max_value =
+          _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                           -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1),
+                           static_cast<char>(0xC0 - 1));
+      incomplete_ = _mm256_subs_epu8(input, max_value);
+    }
+    prev_ = input;
+  }
+  bool valid() const {
+    const __m256i all = _mm256_or_si256(error_, incomplete_);
+    return _mm256_testz_si256(all, all) != 0;
+  }
+
+ private:
+  __m256i check(__m256i input) const {
+    static constexpr std::uint8_t kByte1High[16] = {
+        kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,
+        kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+    static constexpr std::uint8_t kByte1Low[16] = {
+        kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+        kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000};
+    static constexpr std::uint8_t kByte2High[16] = {
+        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooShort, kTooShort, kTooShort, kTooShort};
+    const __m256i prev1 = previous<1>(input, prev_);
+    const __m256i special =
+        _mm256_and_si256(_mm256_and_si256(lookup16(high_nibbles(prev1), kByte1High),
+                                          lookup16(_mm256_and_si256(prev1, _mm256_set1_epi8(0x0F)), kByte1Low)),
+                         lookup16(high_nibbles(input), kByte2High));
+    // Bytes two after a lead of three or more, or three after a lead of four, must continue it;
+    // exactly those continuations are the ones that follow another continuation.
+    const __m256i third = _mm256_subs_epu8(previous<2>(input, prev_), _mm256_set1_epi8(0xE0 - 0x80));
+    const __m256i fourth = _mm256_subs_epu8(previous<3>(input, prev_), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i must_continue =
+        _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    return _mm256_xor_si256(must_continue, special);
+  }
+
+  __m256i error_;
+  __m256i incomplete_;
+  __m256i prev_;
+};
+
+bool is_valid_utf8_avx2(std::string_view bytes) {
+  Avx2Validator validator;
+  const char* data = bytes.data();
+  std::size_t pos = 0;
+  for (; pos + 32 <= bytes.size(); pos += 32) {
+    validator.add(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + pos)));
+  }
+  if (pos < bytes.size()) {
+    alignas(32) char tail[32] = {};  // zero padding reads as ASCII
+    std::memcpy(tail, data + pos, bytes.size() - pos);
+    validator.add(_mm256_load_si256(reinterpret_cast<const __m256i*>(tail)));
+  }
+  return validator.valid();
+}
+#pragma GCC pop_options
+
+bool has_avx2() {
+  static const bool supported = __builtin_cpu_supports("avx2") != 0;
+  return supported;
+}
+#endif
+
+bool is_valid_utf8_scalar(std::string_view bytes) {
   std::size_t pos = 0;
   std::size_t subpart = 0;
   while (pos < bytes.size()) {
@@ -69,6 +190,15 @@ bool is_valid_utf8(std::string_view bytes) {
     pos += len;
   }
   return true;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+#ifdef RUVO_UTF8_AVX2
+  if (has_avx2()) return is_valid_utf8_avx2(bytes);
+#endif
+  return is_valid_utf8_scalar(bytes);
 }
 
 std::string decode_lossy(std::string_view bytes) {
