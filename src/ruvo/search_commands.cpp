@@ -8,6 +8,14 @@
 namespace app_lib::ruvo {
 namespace {
 
+// An empty object with room for `keys` members. The members of an object are kept in a vector
+// whose keys are const: growing it copies every value already in it.
+Json object_of(std::size_t keys) {
+  Json out = Json::object();
+  out.get_ref<Json::object_t&>().reserve(keys);
+  return out;
+}
+
 // The answer is built by moving the texts in: it can hold thousands of lines.
 Json to_json(SearchLine&& line) {
   Json ranges = Json::array();
@@ -18,7 +26,7 @@ Json to_json(SearchLine&& line) {
     pair.push_back(end);
     ranges.push_back(std::move(pair));
   }
-  Json out = Json::object();
+  Json out = object_of(3);
   out["line"] = line.line;
   out["text"] = std::move(line.text);
   out["ranges"] = std::move(ranges);
@@ -32,12 +40,12 @@ Json to_json(SearchResponse&& response) {
     Json lines = Json::array();
     lines.get_ref<Json::array_t&>().reserve(file.lines.size());
     for (SearchLine& line : file.lines) lines.push_back(to_json(std::move(line)));
-    Json entry = Json::object();
+    Json entry = object_of(2);
     entry["path"] = std::move(file.path);
     entry["lines"] = std::move(lines);
     files.push_back(std::move(entry));
   }
-  Json out = Json::object();
+  Json out = object_of(3);
   out["files"] = std::move(files);
   out["matchCount"] = response.match_count;
   out["truncated"] = response.truncated;
