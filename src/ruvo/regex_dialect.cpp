@@ -194,6 +194,8 @@ class Translator {
         extended = false;
       } else if (f == 'x') {
         extended = on;
+      } else if (f == 'i') {
+        out_.sets_case_option = true;
       } else if (!((f >= 'a' && f <= 'z') || (f >= 'A' && f <= 'Z'))) {
         break;
       }

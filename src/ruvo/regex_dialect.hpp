@@ -25,6 +25,7 @@ enum class DialectMode {
 struct TranslatedPattern {
   std::string pcre;                         // the pattern handed to PCRE2
   std::vector<std::size_t> source_offsets;  // for each byte of `pcre`, the offset in the source it came from
+  bool sets_case_option = false;            // an option setting names "i": case may be ignored in part
 };
 
 // A dialect fault, refused before PCRE2 sees the pattern.

@@ -4,6 +4,7 @@
 #include <pcre2.h>
 
 #include <charconv>
+#include <cstring>
 #include <utility>
 
 #include "ruvo/regex_dialect.hpp"
@@ -47,8 +48,13 @@ struct CompileContext {
   CompileContext& operator=(const CompileContext&) = delete;
 };
 
+struct Compiled {
+  pcre2_code* code = nullptr;
+  bool case_exact = false;  // no part of the pattern ignores case
+};
+
 // Compiles `source` of the dialect; the error text quotes `source` and the offset of the fault in it.
-Result<pcre2_code*> compile(std::string_view source, DialectMode mode, bool case_sensitive) {
+Result<Compiled> compile(std::string_view source, DialectMode mode, bool case_sensitive) {
   auto translated = translate_pattern(source, mode);
   if (const auto* fault = std::get_if<DialectFault>(&translated)) {
     return Error{fault_text(fault->message, fault->offset, source)};
@@ -77,13 +83,41 @@ Result<pcre2_code*> compile(std::string_view source, DialectMode mode, bool case
                           " bytes, more than the limit of " + std::to_string(kRegexSizeLimit))};
   }
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // without JIT the interpreter runs, with the same results
-  return code;
+  return Compiled{code, case_sensitive && !pattern.sets_case_option};
+}
+
+// How often a byte is likely to turn up in text: lower is rarer.
+int commonness(unsigned char byte) {
+  if ((byte >= 'a' && byte <= 'z') || byte == ' ' || (byte >= 0x80 && byte <= 0xBF)) return 2;
+  if ((byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte >= 0xC0) return 1;
+  return 0;
+}
+
+// A byte that every match contains, when the engine knows one that is the same in every match:
+// of the first and the last fixed code unit the rarer. Only for a pattern in which case counts
+// everywhere: otherwise the engine's unit may stand for several.
+std::optional<char> required_byte(const Compiled& compiled) {
+  if (!compiled.case_exact) return std::nullopt;
+  std::optional<char> best;
+  const auto consider = [&](std::uint32_t type_info, std::uint32_t unit_info, std::uint32_t known) {
+    std::uint32_t type = 0;
+    std::uint32_t unit = 0;
+    if (pcre2_pattern_info(compiled.code, type_info, &type) != 0 || type != known) return;
+    if (pcre2_pattern_info(compiled.code, unit_info, &unit) != 0 || unit > 0xFF) return;
+    const auto byte = static_cast<unsigned char>(unit);
+    if (!best || commonness(byte) < commonness(static_cast<unsigned char>(*best))) best = static_cast<char>(byte);
+  };
+  consider(PCRE2_INFO_LASTCODETYPE, PCRE2_INFO_LASTCODEUNIT, 1);
+  consider(PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT, 1);
+  return best;
 }
 
 }  // namespace
 
 SearchRegex::SearchRegex(SearchRegex&& other) noexcept
-    : exact_(std::exchange(other.exact_, nullptr)), scan_(std::exchange(other.scan_, nullptr)) {}
+    : exact_(std::exchange(other.exact_, nullptr)),
+      scan_(std::exchange(other.scan_, nullptr)),
+      required_byte_(other.required_byte_) {}
 
 SearchRegex& SearchRegex::operator=(SearchRegex&& other) noexcept {
   if (this != &other) {
@@ -91,6 +125,7 @@ SearchRegex& SearchRegex::operator=(SearchRegex&& other) noexcept {
     pcre2_code_free(scan_);
     exact_ = std::exchange(other.exact_, nullptr);
     scan_ = std::exchange(other.scan_, nullptr);
+    required_byte_ = other.required_byte_;
   }
   return *this;
 }
@@ -108,16 +143,18 @@ Result<SearchRegex> build_search_regex(std::string_view query, bool case_sensiti
     if (is_regex) {
       auto alone = compile(body, DialectMode::exact, case_sensitive);
       if (!alone.ok()) return std::move(alone).take_error();
-      pcre2_code_free(alone.value());
+      pcre2_code_free(alone.value().code);
     }
     source = "\\b(?:" + body + ")\\b";
   }
   auto exact = compile(source, DialectMode::exact, case_sensitive);
   if (!exact.ok()) return std::move(exact).take_error();
   SearchRegex regex;
-  regex.exact_ = exact.value();
+  regex.exact_ = exact.value().code;
+  // A literal is found faster by the engine's own scan, which looks at the bytes after the first.
+  if (is_regex) regex.required_byte_ = required_byte(exact.value());
   auto scan = compile(source, DialectMode::line_scan, case_sensitive);
-  if (scan.ok()) regex.scan_ = scan.value();
+  if (scan.ok()) regex.scan_ = scan.value().code;
   return regex;
 }
 
@@ -162,6 +199,13 @@ FindOutcome RegexMatcher::find(std::string_view subject, std::size_t from, Match
 }
 
 FindOutcome RegexMatcher::scan(std::string_view subject, std::size_t from, std::size_t& start) {
+  if (regex_.required_byte_) {
+    if (from >= subject.size()) return FindOutcome::none;
+    const void* found = std::memchr(subject.data() + from, *regex_.required_byte_, subject.size() - from);
+    if (found == nullptr) return FindOutcome::none;
+    start = static_cast<std::size_t>(static_cast<const char*>(found) - subject.data());
+    return FindOutcome::found;
+  }
   const FindOutcome outcome = run(regex_.scan_, scan_data_, subject, from);
   if (outcome == FindOutcome::found) start = pcre2_get_ovector_pointer(scan_data_)[0];
   return outcome;

@@ -39,7 +39,7 @@ class SearchRegex {
   ~SearchRegex();
 
   // True when a whole text can be scanned for the first line that may hold a match.
-  bool scans_lines() const { return scan_ != nullptr; }
+  bool scans_lines() const { return scan_ != nullptr || required_byte_.has_value(); }
 
  private:
   friend class RegexMatcher;
@@ -47,6 +47,8 @@ class SearchRegex {
   SearchRegex() = default;
   pcre2_real_code_8* exact_ = nullptr;
   pcre2_real_code_8* scan_ = nullptr;  // see DialectMode::line_scan; may be absent
+  // A byte found in every match, where one is known: the scan then looks for it alone.
+  std::optional<char> required_byte_;
 };
 
 // Compiles the query: the literal text escaped unless `is_regex`, wrapped in "\b(?:…)\b" when
@@ -66,8 +68,10 @@ class RegexMatcher {
   // The leftmost match that starts at or after `from` in `subject` (valid UTF-8; `from` on a
   // character boundary). Text before `from` is still seen by boundary tests.
   FindOutcome find(std::string_view subject, std::size_t from, MatchSpan& match);
-  // The leftmost start at or after `from` where the line-scanning expression matches; only when
-  // the expression `scans_lines()`. `subject` may be ill-formed UTF-8: such bytes never match.
+  // Only when the expression `scans_lines()`: a position at or after `from` in the first line of
+  // `subject` from there that may hold a match (the start of a match of the line-scanning
+  // expression, or the next byte that every match contains); none when no line from `from` on
+  // can match. `subject` may be ill-formed UTF-8: such bytes never match.
   FindOutcome scan(std::string_view subject, std::size_t from, std::size_t& start);
   bool scans_lines() const { return regex_.scans_lines(); }
   // The engine's description of the last failed find or scan.
