@@ -86,30 +86,22 @@ Result<Compiled> compile(std::string_view source, DialectMode mode, bool case_se
   return Compiled{code, case_sensitive && !pattern.sets_case_option};
 }
 
-// How often a byte is likely to turn up in text: lower is rarer.
-int commonness(unsigned char byte) {
-  if ((byte >= 'a' && byte <= 'z') || byte == ' ' || (byte >= 0x80 && byte <= 0xBF)) return 2;
-  if ((byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte >= 0xC0) return 1;
-  return 0;
-}
-
-// A byte that every match contains, when the engine knows one that is the same in every match:
-// of the first and the last fixed code unit the rarer. Only for a pattern in which case counts
-// everywhere: otherwise the engine's unit may stand for several.
+// A byte that every match contains, for a pattern the engine cannot skip ahead in by itself (it
+// knows no first code unit and no set of first bytes) but whose last fixed code unit it knows.
+// Only for a pattern in which case counts everywhere: otherwise that unit may stand for several.
 std::optional<char> required_byte(const Compiled& compiled) {
   if (!compiled.case_exact) return std::nullopt;
-  std::optional<char> best;
-  const auto consider = [&](std::uint32_t type_info, std::uint32_t unit_info, std::uint32_t known) {
-    std::uint32_t type = 0;
-    std::uint32_t unit = 0;
-    if (pcre2_pattern_info(compiled.code, type_info, &type) != 0 || type != known) return;
-    if (pcre2_pattern_info(compiled.code, unit_info, &unit) != 0 || unit > 0xFF) return;
-    const auto byte = static_cast<unsigned char>(unit);
-    if (!best || commonness(byte) < commonness(static_cast<unsigned char>(*best))) best = static_cast<char>(byte);
-  };
-  consider(PCRE2_INFO_LASTCODETYPE, PCRE2_INFO_LASTCODEUNIT, 1);
-  consider(PCRE2_INFO_FIRSTCODETYPE, PCRE2_INFO_FIRSTCODEUNIT, 1);
-  return best;
+  std::uint32_t first_type = 0;
+  const std::uint8_t* first_bytes = nullptr;
+  std::uint32_t last_type = 0;
+  std::uint32_t last = 0;
+  if (pcre2_pattern_info(compiled.code, PCRE2_INFO_FIRSTCODETYPE, &first_type) != 0 || first_type != 0 ||
+      pcre2_pattern_info(compiled.code, PCRE2_INFO_FIRSTBITMAP, &first_bytes) != 0 || first_bytes != nullptr ||
+      pcre2_pattern_info(compiled.code, PCRE2_INFO_LASTCODETYPE, &last_type) != 0 || last_type != 1 ||
+      pcre2_pattern_info(compiled.code, PCRE2_INFO_LASTCODEUNIT, &last) != 0 || last > 0xFF) {
+    return std::nullopt;
+  }
+  return static_cast<char>(last);
 }
 
 }  // namespace
