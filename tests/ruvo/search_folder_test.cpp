@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "lib/support/utf8.hpp"
+#include "ruvo/document_io.hpp"
 #include "ruvo/search_files.hpp"
+#include "ruvo/search_text.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::ruvo {
@@ -171,6 +174,92 @@ TEST(SearchFolder, ManyFilesAnswerInWalkOrder) {
     auto response = search_folder(tree.root(), query("cat"));
     ASSERT_TRUE(response.ok());
     EXPECT_EQ(relative_paths(response.value(), tree.root()), expected);
+  }
+}
+
+// The plain way: one file after another, every line matched on its own, nothing skipped ahead.
+std::vector<SearchFileResult> plain_search(const std::string& root, const SearchOptions& options) {
+  auto regex = build_search_regex(options.query, options.case_sensitive, options.whole_word, options.is_regex);
+  RegexMatcher matcher(regex.value());
+  std::vector<std::string> files;
+  collect_search_files(root, options.show_hidden, files);
+  std::vector<SearchFileResult> out;
+  for (const std::string& path : files) {
+    auto bytes = read_file_bytes(path, MAX_DOCUMENT_BYTES);
+    if (!bytes.ok() || support::decode_lossy(bytes.value()) != bytes.value()) continue;
+    const std::vector<std::string_view> lines = split_lines(bytes.value());
+    std::vector<LineMatch> matches;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      (void)for_each_match(matcher, lines[i], [&](MatchSpan span) {
+        if (span.start != span.end) matches.push_back(LineMatch{i, span});
+        return true;
+      });
+    }
+    if (!matches.empty()) out.push_back(SearchFileResult{path, lines_with_context(lines, matches)});
+  }
+  return out;
+}
+
+std::string describe(const std::vector<SearchFileResult>& files) {
+  std::string out;
+  for (const auto& file : files) {
+    out += file.path + "\n";
+    for (const auto& line : file.lines) {
+      out += "  " + std::to_string(line.line) + " " + line.text;
+      for (const auto& [start, end] : line.ranges) out += " [" + std::to_string(start) + "," + std::to_string(end) + ")";
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+struct PlainCase {
+  const char* name;
+  std::string query;
+  bool case_sensitive;
+  bool whole_word;
+  bool is_regex;
+};
+
+TEST(SearchFolder, AnswersAsAPlainSearchOfOneFileAfterAnother) {
+  TempTree tree;
+  const std::string cjk = "東京 大阪 京都 ";
+  for (int i = 0; i < 120; ++i) {
+    std::string text;
+    for (int line = 0; line < 40; ++line) {
+      text += (line + i) % 7 == 0 ? cjk : "the quick brown fox ";
+      if ((line * 13 + i) % 29 == 0) text += "Date 2024-05-0" + std::to_string(line % 10) + " ";
+      if ((line * 7 + i) % 31 == 0) text += "Ember éMBER ember_ 東京タワー ";
+      if ((line + i) % 37 == 0) text += "a-b Kelvin \u212A ";
+      text += (i % 4 == 0) ? "\r\n" : "\n";
+    }
+    // Some files turn ill-formed far from their start, past the first blocks of the check.
+    if (i % 9 == 0) text.insert(text.size() / 2, "\xE6\x9D");
+    if (i % 11 == 0) text += "2024-01-01 \xF0\x9F\x98";
+    tree.file("d" + std::to_string(i % 5) + "/f" + std::to_string(100 + i) + ".md", text);
+  }
+  const std::vector<PlainCase> cases = {
+      {"literal", "quick", true, false, false},
+      {"case-insensitive literal", "ember", false, false, false},
+      {"whole word", "ember", false, true, false},
+      {"expression with a needed byte", "\\d{4}-\\d{2}-\\d{2}", true, false, true},
+      {"expression with a needed byte at a word boundary", "\\w-\\w", true, true, true},
+      {"expression with first bytes of its own", "[0-9]{4}-", true, false, true},
+      {"case-insensitive expression", "k\\w+n", false, false, true},
+      {"CJK literal", "東京タワー", true, false, false},
+      {"anchored expression", "^\\p{Han}+", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchOptions options = query(c.query);
+    options.case_sensitive = c.case_sensitive;
+    options.whole_word = c.whole_word;
+    options.is_regex = c.is_regex;
+    auto response = search_folder(tree.root(), options);
+    ASSERT_TRUE(response.ok()) << response.error();
+    const std::vector<SearchFileResult> expected = plain_search(tree.root(), options);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(describe(response.value().files), describe(expected));
   }
 }
 
