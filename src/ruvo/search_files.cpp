@@ -44,6 +44,7 @@ class ParallelSearch {
   // The result of file `index`, waiting for it; indexes are taken in ascending order.
   std::optional<TextSearch> take(std::size_t index) {
     std::unique_lock lock(mutex_);
+    awaited_ = index;
     ready_.wait(lock, [&] { return done_[index] != 0; });
     return std::move(results_[index]);
   }
@@ -55,12 +56,14 @@ class ParallelSearch {
       const std::size_t index = next_++;
       if (index >= files_.size()) return;
       std::optional<TextSearch> result = search_file(matcher, files_[index]);
+      bool awaited = false;
       {
         std::lock_guard lock(mutex_);
         results_[index] = std::move(result);
         done_[index] = 1;
+        awaited = index == awaited_;
       }
-      ready_.notify_all();
+      if (awaited) ready_.notify_one();  // the taker wakes only for the file it waits for
     }
   }
 
@@ -70,6 +73,7 @@ class ParallelSearch {
   std::condition_variable ready_;
   std::vector<std::optional<TextSearch>> results_;
   std::vector<char> done_;
+  std::size_t awaited_ = 0;  // the file the taker waits for (or will wait for next)
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   std::vector<std::jthread> workers_;  // last: started after, and joined before, the members above go
