@@ -206,7 +206,8 @@ std::string describe(const std::vector<SearchFileResult>& files) {
     out += file.path + "\n";
     for (const auto& line : file.lines) {
       out += "  " + std::to_string(line.line) + " " + line.text;
-      for (const auto& [start, end] : line.ranges) out += " [" + std::to_string(start) + "," + std::to_string(end) + ")";
+      for (const auto& [start, end] : line.ranges)
+        out += " [" + std::to_string(start) + "," + std::to_string(end) + ")";
       out += "\n";
     }
   }

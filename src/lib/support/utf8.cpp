@@ -60,7 +60,6 @@ std::size_t ascii_run(std::string_view s, std::size_t pos) {
   return pos - start;
 }
 
-
 // The same check as the scalar loop, 32 bytes at a time (the lookup method: three table lookups
 // on the nibbles of each byte and the one before it classify every two-byte window, and a
 // separate test finds the third and fourth bytes of longer sequences). Ill-formed input is found
@@ -92,9 +91,7 @@ __m256i previous(__m256i input, __m256i prev) {
   return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
 }
 
-__m256i high_nibbles(__m256i v) {
-  return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
-}
+__m256i high_nibbles(__m256i v) { return _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F)); }
 
 class Avx2Validator {
  public:
@@ -105,10 +102,9 @@ class Avx2Validator {
     } else {
       error_ = _mm256_or_si256(error_, check(input));
       // Leads in the last three bytes that need more bytes than remain in the block.
-      const __m256i max_value =
-          _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                           -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1),
-                           static_cast<char>(0xC0 - 1));
+      const __m256i max_value = _mm256_setr_epi8(
+          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+          -1, -1, static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
       incomplete_ = _mm256_subs_epu8(input, max_value);
     }
     prev_ = input;
@@ -120,24 +116,34 @@ class Avx2Validator {
 
  private:
   __m256i check(__m256i input) const {
+    // Indexed by the high nibble of the byte before, its low nibble, and the byte's high nibble;
+    // a bit set in all three is a fault of that pair.
+    constexpr std::uint8_t kLarge = kCarry | kTooLarge | kTooLarge1000;
+    // clang-format off
     static constexpr std::uint8_t kByte1High[16] = {
-        kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,  kTooLong,
-        kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
-        kTooShort | kOverlong3 | kSurrogate, kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,  // 0_______
+        kTwoConts, kTwoConts, kTwoConts, kTwoConts,                                      // 10______
+        kTooShort | kOverlong2,                                                          // 1100____
+        kTooShort,                                                                       // 1101____
+        kTooShort | kOverlong3 | kSurrogate,                                             // 1110____
+        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};                             // 1111____
     static constexpr std::uint8_t kByte1Low[16] = {
-        kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
-        kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000};
+        kCarry | kOverlong3 | kOverlong2 | kOverlong4,  // ____0000
+        kCarry | kOverlong2,                            // ____0001
+        kCarry, kCarry,                                 // ____001_
+        kCarry | kTooLarge,                             // ____0100
+        kLarge, kLarge, kLarge,                         // ____0101 to ____0111
+        kLarge, kLarge, kLarge, kLarge, kLarge,         // ____1000 to ____1100
+        kLarge | kSurrogate,                            // ____1101
+        kLarge, kLarge};                                // ____111_
     static constexpr std::uint8_t kByte2High[16] = {
-        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,  // 0_______
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,             // 1000____
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,                              // 1001____
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,                              // 101_____
         kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooShort, kTooShort, kTooShort, kTooShort};
+        kTooShort, kTooShort, kTooShort, kTooShort};                                             // 11______
+    // clang-format on
     const __m256i prev1 = previous<1>(input, prev_);
     const __m256i special =
         _mm256_and_si256(_mm256_and_si256(lookup16(high_nibbles(prev1), kByte1High),
@@ -146,7 +152,8 @@ class Avx2Validator {
     // Bytes two after a lead of three or more, or three after a lead of four, must continue it;
     // exactly those continuations are the ones that follow another continuation.
     const __m256i third = _mm256_subs_epu8(previous<2>(input, prev_), _mm256_set1_epi8(0xE0 - 0x80));
-    const __m256i fourth = _mm256_subs_epu8(previous<3>(input, prev_), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i fourth =
+        _mm256_subs_epu8(previous<3>(input, prev_), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
     const __m256i must_continue =
         _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
     return _mm256_xor_si256(must_continue, special);
