@@ -23,9 +23,10 @@ constexpr unsigned kMaxSearchThreads = 8;
 // in which the scan finds no candidate is passed over before its encoding is checked.
 std::optional<TextSearch> search_file(RegexMatcher& matcher, const std::string& path) {
   auto bytes = read_file_bytes(path, MAX_DOCUMENT_BYTES);
-  if (!bytes.ok() || certainly_no_line_match(matcher, bytes.value())) return std::nullopt;
-  if (!support::is_valid_utf8(bytes.value())) return std::nullopt;
-  return search_text(matcher, bytes.value(), kMaxSearchMatches);
+  if (!bytes.ok()) return std::nullopt;
+  const std::optional<std::size_t> candidate = first_candidate(matcher, bytes.value());
+  if (!candidate || !support::is_valid_utf8(bytes.value())) return std::nullopt;
+  return search_text_from(matcher, bytes.value(), *candidate, kMaxSearchMatches);
 }
 
 // Files searched by worker threads, their results taken in file order by the calling thread.

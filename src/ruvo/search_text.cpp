@@ -46,8 +46,17 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 std::uint32_t utf16_offset(std::string_view line, std::size_t pos) { return Utf16Cursor(line).at(pos); }
 
+std::optional<std::size_t> first_candidate(RegexMatcher& matcher, std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  if (!matcher.scans_lines()) return 0;
+  std::size_t start = 0;
+  const FindOutcome outcome = matcher.scan(text, 0, start);
+  if (outcome == FindOutcome::none) return std::nullopt;
+  return outcome == FindOutcome::found ? start : 0;
+}
+
 LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text, const std::vector<std::string_view>& lines,
-                              std::size_t limit) {
+                              std::size_t candidate, std::size_t limit) {
   LineMatches result;
   if (limit == 0) return result;
   // Matches one line; false once the limit is reached or matching failed.
@@ -67,12 +76,17 @@ LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text, cons
 
   std::size_t index = 0;
   if (matcher.scans_lines()) {
-    // Jump from one line that may match to the next; a line before the first scan hit cannot match.
+    // Jump from one line that may match to the next; a line before a scan hit cannot match. A
+    // candidate of 0 may stand for a scan that failed: that one is run again.
+    std::size_t start = candidate;
+    bool scan = candidate == 0;
     while (index < lines.size()) {
-      std::size_t start = 0;
-      const FindOutcome outcome = matcher.scan(text, offset_of(index), start);
-      if (outcome == FindOutcome::none) return result;
-      if (outcome == FindOutcome::failed) break;  // go on line by line
+      if (scan) {
+        const FindOutcome outcome = matcher.scan(text, offset_of(index), start);
+        if (outcome == FindOutcome::none) return result;
+        if (outcome == FindOutcome::failed) break;  // go on line by line
+      }
+      scan = true;
       while (index + 1 < lines.size() && offset_of(index + 1) <= start) ++index;
       if (!match_line(index)) return result;
       ++index;
@@ -82,12 +96,6 @@ LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text, cons
     if (!match_line(index)) return result;
   }
   return result;
-}
-
-bool certainly_no_line_match(RegexMatcher& matcher, std::string_view text) {
-  if (!matcher.scans_lines()) return text.empty();
-  std::size_t start = 0;
-  return matcher.scan(text, 0, start) == FindOutcome::none;
 }
 
 std::vector<SearchLine> lines_with_context(const std::vector<std::string_view>& lines,
@@ -114,10 +122,15 @@ std::vector<SearchLine> lines_with_context(const std::vector<std::string_view>& 
 }
 
 TextSearch search_text(RegexMatcher& matcher, std::string_view text, std::size_t limit) {
+  const std::optional<std::size_t> candidate = first_candidate(matcher, text);
+  if (!candidate) return TextSearch{};
+  return search_text_from(matcher, text, *candidate, limit);
+}
+
+TextSearch search_text_from(RegexMatcher& matcher, std::string_view text, std::size_t candidate, std::size_t limit) {
   TextSearch search;
-  if (certainly_no_line_match(matcher, text)) return search;
   const std::vector<std::string_view> lines = split_lines(text);
-  LineMatches found = find_line_matches(matcher, text, lines, limit);
+  LineMatches found = find_line_matches(matcher, text, lines, candidate, limit);
   search.match_count = found.matches.size();
   search.failure = std::move(found.failure);
   if (!found.matches.empty()) search.lines = lines_with_context(lines, found.matches);

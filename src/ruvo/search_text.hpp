@@ -31,19 +31,21 @@ struct LineMatch {
   MatchSpan span;
 };
 
+// A byte offset in the first line of the text that may hold a non-empty line match (a quick
+// whole-text scan finds it; 0 when the matcher cannot scan), or nothing when no line can. The
+// text need not be well-formed UTF-8.
+std::optional<std::size_t> first_candidate(RegexMatcher& matcher, std::string_view text);
+
 // The non-empty matches of every line in order, each line a haystack of its own, at most `limit`
-// of them. A match-time failure ends the matching: `failure` holds the engine's text and
-// `matches` what was found before it.
+// of them; the lines before the one holding `candidate` (from `first_candidate`) are passed
+// over. A match-time failure ends the matching: `failure` holds the engine's text and `matches`
+// what was found before it.
 struct LineMatches {
   std::vector<LineMatch> matches;
   std::optional<std::string> failure;
 };
 LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text, const std::vector<std::string_view>& lines,
-                              std::size_t limit);
-
-// True when the text cannot hold a non-empty line match (a quick whole-text scan says so). The
-// text need not be well-formed UTF-8.
-bool certainly_no_line_match(RegexMatcher& matcher, std::string_view text);
+                              std::size_t candidate, std::size_t limit);
 
 struct SearchLine {
   std::uint32_t line = 0;  // 1-based
@@ -63,6 +65,8 @@ struct TextSearch {
   std::optional<std::string> failure;
 };
 TextSearch search_text(RegexMatcher& matcher, std::string_view text, std::size_t limit);
+// The same for a text whose `first_candidate` is known.
+TextSearch search_text_from(RegexMatcher& matcher, std::string_view text, std::size_t candidate, std::size_t limit);
 
 // Keeps the first `budget` matches of a text search and the lines that are still context of them.
 void truncate_search(TextSearch& search, std::size_t budget);
