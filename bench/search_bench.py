@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Project search figures: search_in_folder against ripgrep on a generated corpus, and a replace.
 
-Generates (fixed seed) about 110 MB in 6,000 documents of Latin, CJK and emoji text, plus skipped
+Generates (fixed seed) about 136 MB in 6,000 documents of Latin, CJK and emoji text, plus skipped
 folders and files of other kinds, warms the cache, then for each query prints the median time of
 search_in_folder inside one ruvo-invoke process (its start-up not counted), the median time of
 ripgrep with the same rules, their ratio and whether the match counts agree. Prints figures only.
