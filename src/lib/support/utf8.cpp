@@ -180,8 +180,12 @@ bool is_valid_utf8_avx2(std::string_view bytes) {
 }
 #pragma GCC pop_options
 
+// Also right when asked during static initialisation, before the run-time's own processor check.
 bool has_avx2() {
-  static const bool supported = __builtin_cpu_supports("avx2") != 0;
+  static const bool supported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
   return supported;
 }
 #endif
