@@ -19,7 +19,7 @@ export const routes: Routes = [
       {
         path: 'editor',
         canActivate: [hasDocumentGuard],
-        loadComponent: () => import('./pages/editor-page.component').then((m) => m.EditorPageComponent),
+        loadComponent: () => import('../editor/editor-page.component').then((m) => m.EditorPageComponent),
       },
       { path: '', pathMatch: 'full', redirectTo: 'empty' },
     ],

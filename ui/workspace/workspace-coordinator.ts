@@ -1,77 +1,201 @@
-import { Injectable, signal } from '@angular/core';
+import { Injectable, effect, inject } from '@angular/core';
 
+import { ModelRegistry } from '../editor/model-registry';
 import { LanguageSetting } from '../preferences/languages';
+import { documentKind, untitledKey } from './path-kinds';
+import { WorkspaceCoordinatorCore } from './workspace-coordinator-core';
+import { WorkspaceCoordinatorDocuments } from './workspace-coordinator-documents';
+import { WorkspaceCoordinatorLeaving } from './workspace-coordinator-leaving';
+import { WorkspaceCoordinatorSaving, UnsavedChoice } from './workspace-coordinator-saving';
+import { CreateTarget, WorkspaceCoordinatorTree } from './workspace-coordinator-tree';
 import { CursorPosition } from './workspace-types';
+import { WorkspaceStore } from './workspace.store';
 
-export interface UnsavedPrompt {
-  readonly fileName: string;
+export type { UnsavedChoice, UnsavedPrompt } from './workspace-coordinator-saving';
+export type { CreateTarget, DeletePrompt } from './workspace-coordinator-tree';
+
+/** The text models the code editor keeps: every open text tab, then the untitled document while shown. */
+export function modelKeysOf(openTabs: readonly string[], isUntitled: boolean): string[] {
+  const keys = openTabs.filter((key) => documentKind(key) === 'text');
+  if (isUntitled) keys.push(untitledKey);
+  return keys;
 }
-
-export interface DeletePrompt {
-  readonly path: string;
-  readonly isDir: boolean;
-  readonly name: string;
-}
-
-export type UnsavedChoice = 'save' | 'discard' | 'cancel';
 
 /**
- * The surface of the document workflows that the views call. The workflows themselves are built
- * on their own branch; until it is merged every call is accepted and does nothing.
+ * Carries out every document workflow: opening, tabs, the untitled document, the unsaved-changes
+ * prompt, saving, tree operations, closing the workspace, quitting, changing the language and the
+ * window-close decision. Components and the menu call only these members.
  */
 @Injectable({ providedIn: 'root' })
 export class WorkspaceCoordinator {
-  readonly unsavedPrompt = signal<UnsavedPrompt | null>(null);
-  readonly deletePrompt = signal<DeletePrompt | null>(null);
+  private readonly core = inject(WorkspaceCoordinatorCore);
+  private readonly documents = inject(WorkspaceCoordinatorDocuments);
+  private readonly saving = inject(WorkspaceCoordinatorSaving);
+  private readonly tree = inject(WorkspaceCoordinatorTree);
+  private readonly leaving = inject(WorkspaceCoordinatorLeaving);
+  private readonly workspace = inject(WorkspaceStore);
+  private readonly modelRegistry = inject(ModelRegistry);
 
-  async newDocument(): Promise<void> {}
-  async openFile(): Promise<void> {}
-  async openRecentFile(_path: string): Promise<void> {}
-  async openFolder(): Promise<void> {}
-  async openRecentFolder(_path: string): Promise<void> {}
-  async selectTreeFile(_path: string): Promise<void> {}
-  async activateTab(_key: string): Promise<void> {}
-  async openFileAtPosition(_path: string, _position: CursorPosition): Promise<void> {}
-  async activateAdjacentTab(_delta: number): Promise<void> {}
-  moveTab(_from: number, _to: number): void {}
-  async closeTab(_key: string): Promise<void> {}
-  async closeActiveTab(): Promise<void> {}
-  async closeOtherTabs(_key: string): Promise<void> {}
-  async closeAllTabs(): Promise<void> {}
-  dismissError(): void {}
-  async save(): Promise<boolean> {
-    return false;
+  /** A workspace transition is running; requests made meanwhile are dropped. */
+  readonly transitioning = this.core.transitioning;
+  readonly openToken = this.core.openToken;
+  /** The unsaved-changes prompt on screen, or null. */
+  readonly unsavedPrompt = this.saving.unsavedPrompt;
+  /** The move-to-Trash confirmation on screen, or null. */
+  readonly deletePrompt = this.tree.deletePrompt;
+
+  /** The window close guard's decision, handed over as a function value. */
+  readonly handleWindowCloseRequest = (): Promise<boolean> => this.leaving.handleWindowCloseRequest();
+
+  constructor() {
+    effect(() => {
+      this.modelRegistry.sync(modelKeysOf(this.workspace.openTabs(), this.workspace.isUntitled()));
+    });
   }
-  async saveAs(): Promise<boolean> {
-    return false;
+
+  describeError(failure: unknown): string {
+    return this.core.describeError(failure);
   }
-  async saveAll(): Promise<boolean> {
-    return false;
+
+  // Documents and tabs.
+  newDocument(): Promise<void> {
+    return this.documents.newDocument();
   }
-  resolveUnsavedPrompt(_choice: UnsavedChoice): void {}
-  async createFile(_name: string): Promise<boolean> {
-    return false;
+  openFile(): Promise<void> {
+    return this.documents.openFile();
   }
-  async createFolder(_name: string): Promise<boolean> {
-    return false;
+  openRecentFile(path: string): Promise<void> {
+    return this.documents.openRecentFile(path);
   }
-  async renameEntry(_path: string, _isDir: boolean, _name: string): Promise<boolean> {
-    return false;
+  openFolder(): Promise<void> {
+    return this.documents.openFolder();
   }
-  copyEntry(_path: string, _isDir: boolean): void {}
-  cutEntry(_path: string, _isDir: boolean): void {}
-  async pasteInto(_target: string): Promise<boolean> {
-    return false;
+  openRecentFolder(path: string): Promise<void> {
+    return this.documents.openRecentFolder(path);
   }
-  async copyAbsolutePath(_path: string): Promise<void> {}
-  async refreshTree(): Promise<void> {}
-  requestDelete(_path: string, _isDir: boolean): void {}
-  cancelDelete(): void {}
-  async confirmDelete(): Promise<void> {}
-  async closeFolder(): Promise<void> {}
-  async quitApplication(): Promise<void> {}
-  async changeLanguage(_language: LanguageSetting): Promise<void> {}
-  async handleWindowCloseRequest(): Promise<boolean> {
-    return true;
+  selectTreeFile(path: string): Promise<void> {
+    return this.documents.selectTreeFile(path);
+  }
+  activateTab(key: string): Promise<void> {
+    return this.documents.activateTab(key);
+  }
+  openProjectSearchTab(): Promise<void> {
+    return this.documents.openProjectSearchTab();
+  }
+  openFileAtPosition(path: string, position: CursorPosition): Promise<void> {
+    return this.documents.openFileAtPosition(path, position);
+  }
+  activateAdjacentTab(delta: number): Promise<void> {
+    return this.documents.activateAdjacentTab(delta);
+  }
+  moveTab(from: number, to: number): void {
+    this.documents.moveTab(from, to);
+  }
+  closeTab(key: string): Promise<void> {
+    return this.documents.closeTab(key);
+  }
+  closeActiveTab(): Promise<void> {
+    return this.documents.closeActiveTab();
+  }
+  /** Another name for `closeActiveTab`. */
+  closeDocument(): Promise<void> {
+    return this.documents.closeActiveTab();
+  }
+  closeOtherTabs(key: string): Promise<void> {
+    return this.documents.closeOtherTabs(key);
+  }
+  closeAllTabs(): Promise<void> {
+    return this.documents.closeAllTabs();
+  }
+  dismissError(): void {
+    this.documents.dismissError();
+  }
+
+  // Unsaved changes and saving.
+  save(): Promise<boolean> {
+    return this.saving.save();
+  }
+  saveAs(): Promise<boolean> {
+    return this.saving.saveAs();
+  }
+  saveAll(): Promise<boolean> {
+    return this.saving.saveAll();
+  }
+  resolveUnsavedPrompt(choice: UnsavedChoice): void {
+    this.saving.resolveUnsavedPrompt(choice);
+  }
+  canLeaveUntitled(): Promise<boolean> {
+    return this.saving.canLeaveUntitled();
+  }
+  canCloseTabs(keys: readonly string[]): Promise<boolean> {
+    return this.saving.canCloseTabs(keys);
+  }
+  canReplaceWorkspace(): Promise<boolean> {
+    return this.saving.canReplaceWorkspace();
+  }
+  isTabDirty(key: string): boolean {
+    return this.saving.isTabDirty(key);
+  }
+  saveTab(key: string): Promise<boolean> {
+    return this.saving.saveTab(key);
+  }
+
+  // The folder tree.
+  showHidden(): boolean {
+    return this.core.showHidden();
+  }
+  setShowHiddenFiles(flag: boolean): Promise<void> {
+    return this.tree.setShowHiddenFiles(flag);
+  }
+  refreshTree(): Promise<void> {
+    return this.tree.refreshTree();
+  }
+  createTarget(): CreateTarget | null {
+    return this.tree.createTarget();
+  }
+  createFile(name: string): Promise<boolean> {
+    return this.tree.createFile(name);
+  }
+  createFolder(name: string): Promise<boolean> {
+    return this.tree.createFolder(name);
+  }
+  renameEntry(path: string, isDir: boolean, name: string): Promise<boolean> {
+    return this.tree.renameEntry(path, isDir, name);
+  }
+  copyEntry(path: string, isDir: boolean): void {
+    this.tree.copyEntry(path, isDir);
+  }
+  cutEntry(path: string, isDir: boolean): void {
+    this.tree.cutEntry(path, isDir);
+  }
+  pasteInto(folder: string): Promise<boolean> {
+    return this.tree.pasteInto(folder);
+  }
+  copyAbsolutePath(path: string): Promise<void> {
+    return this.tree.copyAbsolutePath(path);
+  }
+  requestDelete(path: string, isDir: boolean): void {
+    this.tree.requestDelete(path, isDir);
+  }
+  cancelDelete(): void {
+    this.tree.cancelDelete();
+  }
+  confirmDelete(): Promise<void> {
+    return this.tree.confirmDelete();
+  }
+
+  // Leaving.
+  closeFolder(): Promise<void> {
+    return this.leaving.closeFolder();
+  }
+  /** Another name for `closeFolder`. */
+  returnToWelcome(): Promise<void> {
+    return this.leaving.closeFolder();
+  }
+  quitApplication(): Promise<void> {
+    return this.leaving.quitApplication();
+  }
+  changeLanguage(language: LanguageSetting): Promise<void> {
+    return this.leaving.changeLanguage(language);
   }
 }

@@ -1,0 +1,118 @@
+import {
+  ChangeDetectionStrategy,
+  Component,
+  ElementRef,
+  OnDestroy,
+  effect,
+  inject,
+  input,
+  viewChild,
+} from '@angular/core';
+import { toSignal } from '@angular/core/rxjs-interop';
+import { TranslocoService } from '@jsverse/transloco';
+
+import { MarkdownRenderer, PreviewTheme } from './markdown-renderer';
+
+export const previewDebounceMs = 300;
+export const copiedFeedbackMs = 1200;
+
+/** The active document rendered as Markdown; re-rendered after a pause in typing, following the editor. */
+@Component({
+  selector: 'app-markdown-preview',
+  template: '<div #content class="ruvo-preview tw:mx-auto tw:max-w-3xl tw:px-6 tw:py-4"></div>',
+  host: { class: 'tw:block tw:h-full tw:overflow-y-auto', '(click)': 'onClick($event)' },
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class MarkdownPreviewComponent implements OnDestroy {
+  readonly source = input.required<string>();
+  readonly theme = input.required<PreviewTheme>();
+  readonly followProgress = input(0);
+
+  private readonly renderer = inject(MarkdownRenderer);
+  private readonly transloco = inject(TranslocoService);
+  private readonly host = inject<ElementRef<HTMLElement>>(ElementRef);
+  private readonly content = viewChild.required<ElementRef<HTMLElement>>('content');
+  private readonly activeLang = toSignal(this.transloco.langChanges$, { initialValue: this.transloco.getActiveLang() });
+
+  private codes: string[] = [];
+  private renderToken = 0;
+  private debounceTimer: ReturnType<typeof setTimeout> | undefined;
+  private readonly feedbackTimers = new Set<ReturnType<typeof setTimeout>>();
+
+  constructor() {
+    effect(() => {
+      const source = this.source();
+      const theme = this.theme();
+      this.activeLang();
+      clearTimeout(this.debounceTimer);
+      this.debounceTimer = setTimeout(() => void this.renderNow(source, theme), previewDebounceMs);
+    });
+    effect(() => {
+      const progress = this.followProgress();
+      const element = this.host.nativeElement;
+      const extent = element.scrollHeight - element.clientHeight;
+      if (extent > 0) element.scrollTop = progress * extent;
+    });
+  }
+
+  ngOnDestroy(): void {
+    clearTimeout(this.debounceTimer);
+    for (const timer of this.feedbackTimers) clearTimeout(timer);
+    this.feedbackTimers.clear();
+  }
+
+  /** Renders now; a render overtaken by a later one is dropped. */
+  async renderNow(source: string, theme: PreviewTheme): Promise<void> {
+    const token = ++this.renderToken;
+    const result = await this.renderer.render(source, theme);
+    if (token !== this.renderToken) return;
+    this.codes = result.codes;
+    this.content().nativeElement.innerHTML = result.html;
+  }
+
+  protected onClick(event: MouseEvent): void {
+    const target = event.target instanceof Element ? event.target : null;
+    const button = target?.closest<HTMLElement>('[data-ruvo-copy]');
+    if (button) {
+      event.preventDefault();
+      this.copy(button);
+      return;
+    }
+    const link = target?.closest('a[href]');
+    if (!link) return;
+    // Every link is held back: even a "#" link would move the hash router away from the workspace.
+    event.preventDefault();
+    const href = link.getAttribute('href') ?? '';
+    if (href.startsWith('#')) this.scrollToAnchor(href.slice(1));
+  }
+
+  /** Writes the block's raw text; the clipboard takes it only inside the click's own task. */
+  private copy(button: HTMLElement): void {
+    const text = this.codes[Number(button.getAttribute('data-ruvo-copy'))];
+    if (!text || !navigator.clipboard) return;
+    navigator.clipboard.writeText(text).then(
+      () => {
+        button.textContent = this.transloco.translate('preview.copied');
+        const timer = setTimeout(() => {
+          this.feedbackTimers.delete(timer);
+          button.textContent = this.transloco.translate('preview.copy');
+        }, copiedFeedbackMs);
+        this.feedbackTimers.add(timer);
+      },
+      () => undefined,
+    );
+  }
+
+  private scrollToAnchor(fragment: string): void {
+    let id = fragment;
+    try {
+      id = decodeURIComponent(fragment);
+    } catch {
+      // A malformed escape is looked up as written.
+    }
+    const element = this.host.nativeElement;
+    const anchor = id ? this.content().nativeElement.querySelector(`[id="${CSS.escape(id)}"]`) : null;
+    if (!anchor) return;
+    element.scrollTop += anchor.getBoundingClientRect().top - element.getBoundingClientRect().top;
+  }
+}

@@ -1,0 +1,61 @@
+import markdownIt, { type Env, type MarkdownIt, type RendererRule, type StateCore } from 'markdown-it';
+
+import { fenceLabel } from './fence-languages';
+
+/** What one render collects: the raw fenced blocks for the copy buttons, and their highlighted bodies. */
+export interface RenderEnvironment extends Env {
+  codes: string[];
+  /** Highlighted HTML by the index of the fence token in the token list. */
+  highlighted: Map<number, string>;
+}
+
+const taskMarker = /^\[([ xX])\] /;
+
+/** Turns a leading "[ ] ", "[x] " or "[X] " of a list item's first paragraph into a disabled checkbox. */
+function taskLists(state: StateCore): void {
+  const tokens = state.tokens;
+  for (let n = 2; n < tokens.length; n++) {
+    if (tokens[n].type !== 'inline' || tokens[n - 1].type !== 'paragraph_open') continue;
+    if (tokens[n - 2].type !== 'list_item_open') continue;
+    const first = tokens[n].children?.[0];
+    if (!first || first.type !== 'text') continue;
+    const match = taskMarker.exec(first.content);
+    if (!match) continue;
+    first.content = first.content.slice(4);
+    const checkbox = new state.Token('ruvo_checkbox', '', 0);
+    checkbox.meta = { checked: match[1] !== ' ' };
+    tokens[n].children!.unshift(checkbox);
+    tokens[n - 2].attrJoin('class', 'ruvo-task-item');
+  }
+}
+
+const renderCheckbox: RendererRule = (tokens, idx) => {
+  const checked = (tokens[idx].meta as { checked: boolean }).checked;
+  return `<input type="checkbox" disabled=""${checked ? ' checked=""' : ''} />`;
+};
+
+/**
+ * The configured parser: CommonMark with tables and strikethrough, raw HTML off, bare web addresses as
+ * links, task lists, and fenced blocks with a label and a copy button whose text `copyLabel` gives.
+ */
+export function createMarkdownIt(copyLabel: () => string): MarkdownIt {
+  const md = markdownIt('default', { html: false, linkify: true });
+  md.core.ruler.after('inline', 'ruvo-task-lists', taskLists);
+  md.renderer.rules['ruvo_checkbox'] = renderCheckbox;
+  const escape = md.utils.escapeHtml;
+  md.renderer.rules['fence'] = (tokens, idx, _options, renderEnv) => {
+    const env = renderEnv as RenderEnvironment;
+    const token = tokens[idx];
+    const label = fenceLabel(token.info);
+    env.codes.push(token.content);
+    const copyIndex = env.codes.length - 1;
+    const body = env.highlighted.get(idx) ?? `<pre><code>${escape(token.content)}</code></pre>`;
+    return (
+      '<div class="ruvo-code-block"><div class="ruvo-code-head">' +
+      `<span>${escape(label || 'text')}</span>` +
+      `<button type="button" class="ruvo-copy-button" data-ruvo-copy="${copyIndex}">${escape(copyLabel())}</button>` +
+      `</div>${body}</div>\n`
+    );
+  };
+  return md;
+}

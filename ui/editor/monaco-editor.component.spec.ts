@@ -1,0 +1,219 @@
+import { Component, signal, viewChild } from '@angular/core';
+import { ComponentFixture, TestBed } from '@angular/core/testing';
+
+import { CursorPosition } from '../workspace/workspace-types';
+import { ModelRegistry } from './model-registry';
+import { MonacoEditorComponent, scrollProgressOf } from './monaco-editor.component';
+import { MonacoLoader } from './monaco-loader';
+
+describe('scrollProgressOf', () => {
+  const cases: { name: string; top: number; content: number; visible: number; progress: number }[] = [
+    { name: 'a document shorter than the editor reports 0', top: 0, content: 200, visible: 400, progress: 0 },
+    { name: 'a document exactly as high as the editor reports 0', top: 0, content: 400, visible: 400, progress: 0 },
+    { name: 'the top reports 0', top: 0, content: 1400, visible: 400, progress: 0 },
+    { name: 'half way reports one half', top: 500, content: 1400, visible: 400, progress: 0.5 },
+    { name: 'the very end reports 1', top: 1000, content: 1400, visible: 400, progress: 1 },
+    { name: 'past the end is capped at 1', top: 1200, content: 1400, visible: 400, progress: 1 },
+  ];
+  for (const c of cases) {
+    it(c.name, () => expect(scrollProgressOf(c.top, c.content, c.visible)).toBe(c.progress));
+  }
+});
+
+@Component({
+  imports: [MonacoEditorComponent],
+  template: `
+    @if (shown()) {
+      <div style="width: 600px; height: 300px">
+        <app-monaco-editor
+          [(value)]="text"
+          [documentKey]="key()"
+          [restorePosition]="pending()"
+          (cursorPosition)="cursors.push($event)"
+          (scrollProgress)="progress.push($event)"
+        />
+      </div>
+    }
+  `,
+})
+class EditorHost {
+  readonly shown = signal(true);
+  readonly text = signal('');
+  readonly key = signal('/w/a.md');
+  readonly pending = signal<CursorPosition | null>(null);
+  readonly cursors: CursorPosition[] = [];
+  readonly progress: number[] = [];
+  readonly editorComponent = viewChild(MonacoEditorComponent);
+}
+
+const lines = (count: number, prefix: string): string =>
+  Array.from({ length: count }, (_, i) => `${prefix} line ${i + 1}`).join('\n');
+
+describe('MonacoEditorComponent', () => {
+  let fixture: ComponentFixture<EditorHost>;
+  let host: EditorHost;
+  let registry: ModelRegistry;
+
+  const editor = () => host.editorComponent()!.instance!;
+  const model = () => editor().getModel()!;
+
+  /** Moves to another document in one pass, as the page does on a tab switch. */
+  function switchTo(key: string, text: string, pending: CursorPosition | null = null): void {
+    host.key.set(key);
+    host.text.set(text);
+    host.pending.set(pending);
+    fixture.detectChanges();
+  }
+
+  async function showEditor(): Promise<void> {
+    fixture.detectChanges();
+    await TestBed.inject(MonacoLoader).load();
+    await fixture.whenStable();
+    fixture.detectChanges();
+  }
+
+  beforeEach(async () => {
+    fixture = TestBed.createComponent(EditorHost);
+    host = fixture.componentInstance;
+    registry = TestBed.inject(ModelRegistry);
+    host.text.set(lines(100, 'A'));
+    await showEditor();
+  });
+
+  afterEach(() => {
+    fixture.destroy();
+    registry.sync([]);
+  });
+
+  it('typing reports the whole text once and the text written back does not rewrite the model', () => {
+    const version = model().getVersionId();
+    editor().executeEdits('test', [{ range: { startLineNumber: 1, startColumn: 1, endLineNumber: 1, endColumn: 1 }, text: 'X' }]);
+    expect(host.text()).toBe('X' + lines(100, 'A'));
+    fixture.detectChanges();
+    expect(model().getVersionId()).toBe(version + 1);
+  });
+
+  it('switching to another document and back keeps each text, cursor, scroll position and undo history', () => {
+    editor().executeEdits('test', [{ range: { startLineNumber: 2, startColumn: 1, endLineNumber: 2, endColumn: 1 }, text: 'typed ' }]);
+    fixture.detectChanges();
+    const typed = host.text();
+    editor().setPosition({ lineNumber: 50, column: 4 });
+    editor().setScrollTop(600);
+    const first = model();
+
+    switchTo('/w/b.md', lines(10, 'B'));
+    expect(model()).not.toBe(first);
+    expect(model().getValue()).toBe(lines(10, 'B'));
+    expect(first.getValue()).toBe(typed);
+
+    switchTo('/w/a.md', typed);
+    expect(model()).toBe(first);
+    expect(editor().getPosition()!.lineNumber).toBe(50);
+    expect(editor().getPosition()!.column).toBe(4);
+    expect(editor().getScrollTop()).toBe(600);
+    editor().trigger('test', 'undo', null);
+    expect(model().getValue()).toBe(lines(100, 'A'));
+  });
+
+  it('a tab switch never writes the old text into the new document', () => {
+    switchTo('/w/b.md', 'B text');
+    switchTo('/w/a.md', lines(100, 'A'));
+    expect(registry.getOrCreate(host.editorComponent()!['monaco']!, '/w/b.md', '', 'markdown').getValue()).toBe('B text');
+    expect(model().getValue()).toBe(lines(100, 'A'));
+  });
+
+  it('an outside change of the whole text rewrites the model once and can be undone', () => {
+    const version = model().getVersionId();
+    host.text.set('replaced');
+    fixture.detectChanges();
+    expect(model().getValue()).toBe('replaced');
+    expect(model().getVersionId()).toBe(version + 1);
+    editor().trigger('test', 'undo', null);
+    expect(model().getValue()).toBe(lines(100, 'A'));
+  });
+
+  it('a pending cursor delivered with a tab switch wins over the restored view state', () => {
+    switchTo('/w/b.md', lines(80, 'B'));
+    editor().setPosition({ lineNumber: 5, column: 1 });
+    switchTo('/w/a.md', lines(100, 'A'));
+    switchTo('/w/b.md', lines(80, 'B'), { line: 40, column: 3 });
+    expect(editor().getPosition()).toMatchObject({ lineNumber: 40, column: 3 });
+    const visible = editor().getVisibleRanges()[0];
+    expect(visible.startLineNumber).toBeLessThan(40);
+    expect(visible.endLineNumber).toBeGreaterThan(40);
+  });
+
+  it('an equal pending cursor delivered again is applied again', () => {
+    host.pending.set({ line: 30, column: 2 });
+    fixture.detectChanges();
+    editor().setPosition({ lineNumber: 1, column: 1 });
+    host.pending.set({ line: 30, column: 2 });
+    fixture.detectChanges();
+    expect(editor().getPosition()).toMatchObject({ lineNumber: 30, column: 2 });
+  });
+
+  it('reports cursor moves and scroll progress', () => {
+    editor().setPosition({ lineNumber: 7, column: 2 });
+    expect(host.cursors.at(-1)).toEqual({ line: 7, column: 2 });
+    editor().setScrollTop(editor().getContentHeight());
+    expect(host.progress.at(-1)).toBe(1);
+  });
+
+  it('closing a document disposes its model at the next sync; opening it again starts fresh', () => {
+    editor().setPosition({ lineNumber: 20, column: 5 });
+    const first = model();
+    switchTo('/w/b.md', 'B');
+    registry.sync(['/w/b.md']);
+    expect(first.isDisposed()).toBe(true);
+    expect(registry.viewState('/w/a.md')).toBeNull();
+    switchTo('/w/a.md', 'A again');
+    expect(model()).not.toBe(first);
+    expect(model().getValue()).toBe('A again');
+    expect(editor().getPosition()).toMatchObject({ lineNumber: 1, column: 1 });
+  });
+
+  it('a sync keeps the model still attached to the editor until a later sync', () => {
+    const attached = model();
+    registry.sync([]);
+    expect(attached.isDisposed()).toBe(false);
+    host.shown.set(false);
+    fixture.detectChanges();
+    registry.sync([]);
+    expect(attached.isDisposed()).toBe(true);
+  });
+
+  it('an editor shown again continues where the user left off', async () => {
+    editor().setPosition({ lineNumber: 60, column: 3 });
+    const first = model();
+    host.shown.set(false);
+    fixture.detectChanges();
+    expect(first.isDisposed()).toBe(false);
+    host.shown.set(true);
+    await showEditor();
+    expect(model()).toBe(first);
+    expect(editor().getPosition()).toMatchObject({ lineNumber: 60, column: 3 });
+  });
+
+  it('an editor destroyed while the library loads creates no editor', async () => {
+    host.shown.set(false);
+    fixture.detectChanges();
+    const loader = TestBed.inject(MonacoLoader);
+    let finish!: () => void;
+    const gate = new Promise<void>((resolve) => (finish = resolve));
+    const load = vi.spyOn(loader, 'load').mockImplementation(async () => {
+      await gate;
+      return loader.instance!;
+    });
+    host.shown.set(true);
+    fixture.detectChanges();
+    const component = host.editorComponent()!;
+    host.shown.set(false);
+    fixture.detectChanges();
+    finish();
+    await gate;
+    await Promise.resolve();
+    expect(component.instance).toBeUndefined();
+    expect(loader.instance!.editor.getEditors().length).toBe(0);
+    load.mockRestore();
+  });
+});

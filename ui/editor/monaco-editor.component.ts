@@ -1,0 +1,169 @@
+import {
+  ChangeDetectionStrategy,
+  Component,
+  ElementRef,
+  NgZone,
+  OnChanges,
+  OnDestroy,
+  SimpleChanges,
+  AfterViewInit,
+  inject,
+  input,
+  model,
+  output,
+  viewChild,
+} from '@angular/core';
+import type { IDisposable, editor } from 'monaco-editor';
+
+import { untitledKey } from '../workspace/path-kinds';
+import { CursorPosition } from '../workspace/workspace-types';
+import { ModelRegistry } from './model-registry';
+import { MonacoLoader, MonacoNamespace } from './monaco-loader';
+
+/** The progress of a scroll position through its scrollable extent, 0 when nothing can scroll. */
+export function scrollProgressOf(scrollTop: number, contentHeight: number, visibleHeight: number): number {
+  const extent = contentHeight - visibleHeight;
+  return extent > 0 ? Math.min(1, scrollTop / extent) : 0;
+}
+
+/** One code-editor instance that shows the model of `documentKey` and reports edits, cursor and scroll. */
+@Component({
+  selector: 'app-monaco-editor',
+  template: '<div #container class="tw:relative tw:h-full tw:w-full"></div>',
+  host: { class: 'tw:block tw:h-full tw:w-full' },
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestroy {
+  readonly value = model('');
+  readonly documentKey = input(untitledKey);
+  readonly language = input('markdown');
+  readonly theme = input('vs-dark');
+  readonly readOnly = input(false);
+  readonly options = input<editor.IStandaloneEditorConstructionOptions>({});
+  readonly restorePosition = input<CursorPosition | null>(null);
+  readonly cursorPosition = output<CursorPosition>();
+  readonly scrollProgress = output<number>();
+
+  private readonly container = viewChild.required<ElementRef<HTMLElement>>('container');
+  private readonly loader = inject(MonacoLoader);
+  private readonly registry = inject(ModelRegistry);
+  private readonly zone = inject(NgZone);
+
+  private monaco: MonacoNamespace | undefined;
+  private editor: editor.IStandaloneCodeEditor | undefined;
+  private currentKey: string | null = null;
+  private destroyed = false;
+  private readonly disposables: IDisposable[] = [];
+
+  /** The editor instance once created (for hosts and tests). */
+  get instance(): editor.IStandaloneCodeEditor | undefined {
+    return this.editor;
+  }
+
+  ngAfterViewInit(): void {
+    this.loader.load().then(
+      (monaco) => {
+        if (!this.destroyed) this.create(monaco);
+      },
+      (error: unknown) => console.error('ruvo: failed to load Monaco', error),
+    );
+  }
+
+  ngOnChanges(changes: SimpleChanges): void {
+    if (!this.editor) return;
+    // One pass: the key and the text are read together, so a tab switch never writes one document's
+    // text into another document's model.
+    if (changes['documentKey'] || changes['value']) this.syncDocument();
+    if (changes['language']) {
+      const attached = this.editor.getModel();
+      if (attached) this.monaco?.editor.setModelLanguage(attached, this.language());
+    }
+    if (changes['theme']) this.monaco?.editor.setTheme(this.theme());
+    if (changes['readOnly']) this.editor.updateOptions({ readOnly: this.readOnly() });
+    if (changes['restorePosition']) this.applyRestorePosition();
+  }
+
+  ngOnDestroy(): void {
+    this.destroyed = true;
+    for (const disposable of this.disposables.splice(0)) disposable.dispose();
+    if (this.editor) {
+      if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, this.editor.saveViewState());
+      this.editor.dispose();
+      this.editor = undefined;
+    }
+    this.currentKey = null;
+  }
+
+  private create(monaco: MonacoNamespace): void {
+    this.monaco = monaco;
+    const created = monaco.editor.create(this.container().nativeElement, {
+      model: null,
+      language: this.language(),
+      theme: this.theme(),
+      readOnly: this.readOnly(),
+      automaticLayout: true,
+      lineNumbers: 'on',
+      minimap: { enabled: false },
+      scrollBeyondLastLine: false,
+      fontSize: 13,
+      tabSize: 2,
+      ...this.options(),
+    });
+    this.editor = created;
+    this.disposables.push(
+      created.onDidChangeModelContent(() =>
+        this.zone.run(() => {
+          const text = created.getModel()?.getValue() ?? '';
+          if (text !== this.value()) this.value.set(text);
+        }),
+      ),
+      created.onDidChangeCursorPosition((event) =>
+        this.zone.run(() =>
+          this.cursorPosition.emit({ line: event.position.lineNumber, column: event.position.column }),
+        ),
+      ),
+      created.onDidScrollChange((event) =>
+        this.zone.run(() =>
+          this.scrollProgress.emit(
+            scrollProgressOf(event.scrollTop, created.getContentHeight(), created.getLayoutInfo().height),
+          ),
+        ),
+      ),
+    );
+    this.syncDocument();
+    this.applyRestorePosition();
+  }
+
+  private syncDocument(): void {
+    const monaco = this.monaco;
+    const shown = this.editor;
+    if (!monaco || !shown) return;
+    const key = this.documentKey();
+    const value = this.value();
+    if (key !== this.currentKey) {
+      if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, shown.saveViewState());
+      const next = this.registry.getOrCreate(monaco, key, value, this.language());
+      if (next.getValue() !== value) next.setValue(value);
+      shown.setModel(next);
+      const saved = this.registry.viewState(key);
+      if (saved) shown.restoreViewState(saved);
+      this.currentKey = key;
+      return;
+    }
+    const attached = shown.getModel();
+    if (attached && attached.getValue() !== value) {
+      // An outside change of the whole text (a replace from the search panel) stays undoable.
+      attached.pushStackElement();
+      attached.pushEditOperations([], [{ range: attached.getFullModelRange(), text: value }], () => null);
+      attached.pushStackElement();
+    }
+  }
+
+  private applyRestorePosition(): void {
+    const position = this.restorePosition();
+    const shown = this.editor;
+    if (!position || !shown || !shown.getModel()) return;
+    shown.setPosition({ lineNumber: position.line, column: position.column });
+    shown.revealPositionInCenter({ lineNumber: position.line, column: position.column });
+  }
+}
