@@ -98,8 +98,15 @@ export class MonacoLoader {
       return Promise.resolve(present);
     }
     return new Promise((resolve, reject) => {
-      const script = this.document.createElement('script');
-      script.src = new URL(`${monacoAssetsPath}/loader.js`, this.document.baseURI).href;
+      // A script still loading for another caller is waited for: the loader must run only once.
+      let script = this.document.querySelector<HTMLScriptElement>('script[data-ruvo-monaco-loader]');
+      if (!script) {
+        script = this.document.createElement('script');
+        script.dataset['ruvoMonacoLoader'] = '';
+        script.src = new URL(`${monacoAssetsPath}/loader.js`, this.document.baseURI).href;
+        this.document.body.appendChild(script);
+      }
+      const failed = script;
       script.addEventListener('load', () => {
         const loaded = this.window().require;
         if (typeof loaded === 'function') {
@@ -108,8 +115,10 @@ export class MonacoLoader {
           reject(new Error('Monaco loader script failed to load'));
         }
       });
-      script.addEventListener('error', () => reject(new Error('Monaco loader script failed to load')));
-      this.document.body.appendChild(script);
+      script.addEventListener('error', () => {
+        failed.remove();
+        reject(new Error('Monaco loader script failed to load'));
+      });
     });
   }
 

@@ -64,3 +64,34 @@ for (const [language, catalogue] of translations) {
     });
   });
 }
+
+describe('texts fixed for the other languages', () => {
+  const byLanguage = Object.fromEntries(translations.map(([language, catalogue]) => [language, new Map(entriesOf(catalogue))]));
+  const fixed: [string, string, string][] = [
+    ['ja', 'menu.app.about', 'Ruvoについて'],
+    ['zh', 'menu.app.about', '关于 Ruvo'],
+    ['ko', 'menu.app.about', 'Ruvo에 관하여'],
+    ['es', 'menu.app.about', 'Acerca de Ruvo'],
+    ['ja', 'status.cursor', '行 {{line}}, 列 {{column}}'],
+    ['zh', 'status.cursor', '行 {{line}}, 列 {{column}}'],
+    ['ko', 'status.cursor', '{{line}}행, {{column}}열'],
+    ['es', 'status.cursor', 'Ln {{line}}, Col {{column}}'],
+    ['ja', 'welcome.browserNoticePrefix', 'ブラウザ実行中はファイルアクセスが無効です。'],
+    ['ja', 'welcome.browserNoticeSuffix', ' で起動してください。'],
+    ['zh', 'welcome.browserNoticePrefix', '在浏览器中运行时无法访问文件。请使用 '],
+    ['zh', 'welcome.browserNoticeSuffix', ' 启动。'],
+    ['es', 'welcome.browserNoticeSuffix', '.'],
+    ['ja', 'sidebar.deleteMessage', '「{{name}}」をゴミ箱に移動しますか？'],
+    ['zh', 'sidebar.deleteMessage', '要将“{{name}}”移到废纸篓吗？'],
+    ['es', 'sidebar.deleteMessage', '¿Mover «{{name}}» a la papelera?'],
+    ['es', 'settings.general', 'General'],
+    ['ja', 'update.installed', '更新をインストールしました。再起動すると適用されます。'],
+  ];
+  for (const [language, key, text] of fixed) {
+    it(`${language} ${key} is "${text}"`, () => expect(byLanguage[language].get(key)).toBe(text));
+  }
+
+  it('the Korean update notice does not name the product', () => {
+    expect(byLanguage['ko'].get('update.installed')).not.toContain('Ruvo');
+  });
+});

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Times the Markdown preview's renderer on a generated document of about 1 MB in headless Chromium.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="$root/dist/bench-preview"
+rm -rf "$out"
+# The renderer's own sources and packages, bundled as the production build does (minified, no dev checks).
+"$root/node_modules/.bin/esbuild" "$root/bench/preview/entry.ts" --bundle --splitting --format=esm \
+  --minify --define:ngDevMode=false --target=es2022 --tsconfig="$root/tsconfig.app.json" \
+  --outdir="$out" --log-level=warning
+node "$root/bench/preview/bench.mjs" "$out"
