@@ -43,7 +43,7 @@ test-e2e:
 	@if [ -x tests/e2e/run.sh ]; then tests/e2e/run.sh; fi
 
 test: build
-	@$(MAKE) --no-print-directory test-backend test-ui test-e2e
+	@$(MAKE) --no-print-directory -k test-backend test-ui test-e2e
 
 bench: build
 	@if [ -x bench/run.sh ]; then bench/run.sh; fi

@@ -15,7 +15,7 @@ PACKAGES=(
   # end-to-end and benchmarks: a virtual display, a small window manager, WebDriver, a browser
   xvfb xauth openbox webkit2gtk-driver chromium dbus-x11 at-spi2-core
   # benchmarks
-  python3 valgrind
+  python3 valgrind ripgrep
 )
 
 missing=()

@@ -11,48 +11,15 @@
 
 #include "lib/support/system_error.hpp"
 #include "lib/support/utf8.hpp"
+#include "ruvo/unique_fd.hpp"
 
 namespace app_lib::ruvo {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now and answers the close's error number (0 on success).
-  int close_now() {
-    int result = close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 Error read_failed(int error_number) { return Error{"readFailed: " + support::system_error_text(error_number)}; }
 Error write_failed(int error_number) { return Error{"writeFailed: " + support::system_error_text(error_number)}; }
 Error too_large(std::uint64_t size, std::uint64_t limit) {
   return Error{"tooLarge: " + std::to_string(size) + " > " + std::to_string(limit) + " bytes"};
-}
-
-// Writes every byte; answers 0 or the error number.
-int write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
 }
 
 std::string folder_of(const std::string& path) {
@@ -75,7 +42,7 @@ bool has_extended_attributes(const std::string& path) {
 
 // The write in place: create or truncate, then write. Never blocks on a FIFO without a reader.
 Status write_in_place(const std::string& path, std::string_view content) {
-  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd.valid()) return write_failed(errno);
   if (int error = write_all(fd.get(), content)) return write_failed(error);
   if (int error = fd.close_now()) return write_failed(error);
@@ -103,7 +70,7 @@ TempFile create_temp_beside(const std::string& target) {
 }
 
 Status sync_folder(const std::string& folder) {
-  Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return write_failed(errno);
   if (fsync(fd.get()) != 0 && errno != EINVAL) return write_failed(errno);
   return ok_status();
@@ -118,7 +85,7 @@ Result<ReplaceOutcome> write_by_rename(const std::string& path, std::string_view
     if (temp.error == EACCES || temp.error == EPERM) return ReplaceOutcome::folder_refused;
     return write_failed(temp.error);
   }
-  Fd fd(temp.fd);
+  UniqueFd fd(temp.fd);
   auto fail = [&](int error) -> Result<ReplaceOutcome> {
     unlink(temp.path.c_str());
     return write_failed(error);
@@ -136,7 +103,7 @@ Result<ReplaceOutcome> write_by_rename(const std::string& path, std::string_view
 }  // namespace
 
 Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit) {
-  Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return read_failed(errno);
   struct stat status {};
   if (fstat(fd.get(), &status) != 0) return read_failed(errno);

@@ -33,8 +33,7 @@ class Locked {
 
    private:
     friend class Locked;
-    explicit Guard(Locked& owner)
-        : owner_(&owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
+    explicit Guard(Locked& owner) : owner_(&owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
     Locked* owner_;
     std::unique_lock<std::mutex> lock_;
     int exceptions_;

@@ -21,10 +21,10 @@ TEST(ExtensionIn, JudgesTheLastComponentsLastExtension) {
     bool binary;
   };
   const Case cases[] = {
-      {"/w/README.MD", true, false},   {"/w/a.Yml", true, false},      {"/w/archive.tar.md", true, false},
-      {"/w/..md", true, false},        {"/w/photo.JPEG", false, true}, {"/w/x.pdf", false, true},
-      {"/w/.md", false, false},        {"/w/notes.", false, false},    {"/w/README", false, false},
-      {"/w/..", false, false},         {"/w/a.md/", true, false},      {"/w/a.\xFFmd", false, false},
+      {"/w/README.MD", true, false},    {"/w/a.Yml", true, false},      {"/w/archive.tar.md", true, false},
+      {"/w/..md", true, false},         {"/w/photo.JPEG", false, true}, {"/w/x.pdf", false, true},
+      {"/w/.md", false, false},         {"/w/notes.", false, false},    {"/w/README", false, false},
+      {"/w/..", false, false},          {"/w/a.md/", true, false},      {"/w/a.\xFFmd", false, false},
       {"/w/a.m\xC3\xA4", false, false}, {"/w/a.MÄ", false, false},
   };
   for (const Case& c : cases) {

@@ -1,15 +1,14 @@
 #include "ruvo/document_io.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
-
-#include <csignal>
-#include <iostream>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <string>
 
 #include "lib/support/system_error.hpp"
@@ -34,7 +33,11 @@ TEST(ReadDocument, LimitAndDecoding) {
   const Case cases[] = {
       {"exactly the limit is read", at_limit, "ok " + at_limit},
       {"one byte over is refused", at_limit + "b", "tooLarge: 2097153 > 2097152 bytes"},
-      {"invalid UTF-8 becomes U+FFFD", "a\xFF" "b\xE2\x82", "ok a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"invalid UTF-8 becomes U+FFFD",
+       "a\xFF"
+       "b\xE2\x82",
+       "ok a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
       {"a byte-order mark stays", "\xEF\xBB\xBFtitle", "ok \xEF\xBB\xBFtitle"},
       {"an empty file", "", "ok "},
   };
@@ -167,7 +170,9 @@ TEST(WriteDocument, AFailedWriteLeavesTheOriginalIntact) {
   TempTree tree;
   std::string path = tree.file("keep.md", "original");
   auto outcome = test_util::run_in_child([&] {
-    struct rlimit limit {4, 4};
+    struct rlimit limit {
+      4, 4
+    };
     signal(SIGXFSZ, SIG_IGN);
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
     Status status = write_document(path, "a longer text than four bytes");

@@ -58,9 +58,8 @@ TEST(SortFoldersFirst, TieRuleDecidesNamesThatLowerCaseAlike) {
   };
   for (const Case& c : cases) {
     std::vector<FolderEntry> entries = {
-        {"b.md", EntryKind::file}, {"src", EntryKind::folder}, {"a.md", EntryKind::file},
-        {"b", EntryKind::link},    {"A.md", EntryKind::file},  {"Docs", EntryKind::folder},
-        {"B.md", EntryKind::file},
+        {"b.md", EntryKind::file}, {"src", EntryKind::folder},  {"a.md", EntryKind::file}, {"b", EntryKind::link},
+        {"A.md", EntryKind::file}, {"Docs", EntryKind::folder}, {"B.md", EntryKind::file},
     };
     sort_folders_first(entries, c.tie);
     EXPECT_EQ(names_of(entries), c.expected) << c.what;
@@ -106,8 +105,7 @@ TEST(ListFolder, FailsWithTheSystemTextNamingNoPath) {
     std::string path;
     int error_number;
   };
-  const Case cases[] = {{"missing folder", tree.path("nothing"), ENOENT},
-                        {"a file", file, ENOTDIR}};
+  const Case cases[] = {{"missing folder", tree.path("nothing"), ENOENT}, {"a file", file, ENOTDIR}};
   for (const Case& c : cases) {
     auto listed = list_folder(c.path);
     ASSERT_FALSE(listed.ok()) << c.what;
@@ -175,7 +173,10 @@ TEST(WalkFolder, UnreadableFolderFailsOrIsSkippedByRule) {
   };
   const Case cases[] = {
       {"fail_walk fails on a locked sub-folder", tree.root(), UnreadableFolder::fail_walk, false, {}},
-      {"skip_folder passes over it", tree.root(), UnreadableFolder::skip_folder, true,
+      {"skip_folder passes over it",
+       tree.root(),
+       UnreadableFolder::skip_folder,
+       true,
        {"enter /open", "file /open/b.md", "leave", "file /a.md"}},
       {"skip_folder on a missing root walks nothing", tree.path("gone"), UnreadableFolder::skip_folder, true, {}},
       {"fail_walk on a missing root fails", tree.path("gone"), UnreadableFolder::fail_walk, false, {}},

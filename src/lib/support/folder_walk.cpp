@@ -32,11 +32,20 @@ EntryKind kind_of_mode(mode_t mode) {
 // system does not fill it in. False when it cannot be read.
 bool read_kind(DIR* dir, const dirent& entry, EntryKind& kind) {
   switch (entry.d_type) {
-    case DT_DIR: kind = EntryKind::folder; return true;
-    case DT_REG: kind = EntryKind::file; return true;
-    case DT_LNK: kind = EntryKind::link; return true;
-    case DT_UNKNOWN: break;
-    default: kind = EntryKind::other; return true;
+    case DT_DIR:
+      kind = EntryKind::folder;
+      return true;
+    case DT_REG:
+      kind = EntryKind::file;
+      return true;
+    case DT_LNK:
+      kind = EntryKind::link;
+      return true;
+    case DT_UNKNOWN:
+      break;
+    default:
+      kind = EntryKind::other;
+      return true;
   }
   struct stat status {};
   if (fstatat(dirfd(dir), entry.d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;

@@ -1,0 +1,320 @@
+#include "ruvo/regex_dialect.hpp"
+
+#include <algorithm>
+
+#include <optional>
+
+namespace app_lib::ruvo {
+namespace {
+
+// Unicode word characters: letters, marks, decimal digits, connector punctuation.
+constexpr std::string_view kWordItems = "\\p{L}\\p{M}\\p{Nd}\\p{Pc}";
+const std::string kWord = "[" + std::string(kWordItems) + "]";
+const std::string kNotWord = "[^" + std::string(kWordItems) + "]";
+const std::string kBoundary = "(?:(?<=" + kWord + ")(?!" + kWord + ")|(?<!" + kWord + ")(?=" + kWord + "))";
+const std::string kNotBoundary = "(?:(?<=" + kWord + ")(?=" + kWord + ")|(?<!" + kWord + ")(?!" + kWord + "))";
+// Where a line starts or ends inside a whole text ("\r\n" ends a line before its "\r").
+constexpr std::string_view kLineStart = "(?<![^\\n])";
+constexpr std::string_view kLineEnd = "(?=\\r?\\n|\\z)";
+
+constexpr std::string_view kLookAround = "look-around is not supported";
+constexpr std::string_view kBackReference = "back-references are not supported";
+constexpr std::string_view kOctal = "octal escapes are not supported";
+constexpr std::string_view kRecursion = "recursion and subroutine calls are not supported";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+class Translator {
+ public:
+  Translator(std::string_view source, DialectMode mode) : src_(source), mode_(mode) {}
+
+  std::variant<TranslatedPattern, DialectFault> run() {
+    while (pos_ < src_.size() && !fault_) step();
+    if (fault_) return *fault_;
+    return std::move(out_);
+  }
+
+ private:
+  bool starts(std::string_view prefix, std::size_t at) const { return src_.substr(at).starts_with(prefix); }
+  char at(std::size_t i) const { return i < src_.size() ? src_[i] : '\0'; }
+
+  void emit(std::string_view text, std::size_t origin) {
+    out_.pcre.append(text);
+    out_.source_offsets.insert(out_.source_offsets.end(), text.size(), origin);
+  }
+  // Copies the source from the current position through `end` (exclusive) unchanged.
+  void copy_to(std::size_t end) {
+    end = std::min(end, src_.size());
+    for (std::size_t i = pos_; i < end; ++i) emit(src_.substr(i, 1), i);
+    pos_ = end;
+  }
+  void copy_char() { copy_to(pos_ + next_char_length(src_, pos_)); }
+  // Copies through the first `close` at or after `from`, or to the end.
+  void copy_through(char close, std::size_t from) {
+    const std::size_t end = src_.find(close, from);
+    copy_to(end == std::string_view::npos ? src_.size() : end + 1);
+  }
+  void fail(std::string_view message, std::size_t offset) { fault_ = DialectFault{std::string(message), offset}; }
+
+  void step() {
+    const char c = src_[pos_];
+    if (extended_ && is_space(c)) return copy_to(pos_ + 1);
+    if (extended_ && c == '#') return copy_through('\n', pos_);
+    const bool after_quantifier = after_quantifier_;
+    after_quantifier_ = c == '*' || c == '+' || c == '?' || c == '}';
+    // A possessive quantifier never gives back what it took: over a whole text it may take a line
+    // end and more, and the scan could then miss a match of a line.
+    if (c == '+' && after_quantifier && mode_ == DialectMode::line_scan) {
+      return fail("possessive quantifiers cannot be scanned across lines", pos_);
+    }
+    switch (c) {
+      case '\\':
+        return escape();
+      case '(':
+        return group();
+      case ')':
+        if (!saved_extended_.empty()) {
+          extended_ = saved_extended_.back();
+          saved_extended_.pop_back();
+        }
+        return copy_to(pos_ + 1);
+      case '[':
+        return char_class();
+      case '^':
+        if (mode_ == DialectMode::line_scan) return replace(1, kLineStart);
+        return copy_to(pos_ + 1);
+      case '$':
+        if (mode_ == DialectMode::line_scan) return replace(1, kLineEnd);
+        return copy_to(pos_ + 1);
+      default:
+        return copy_char();
+    }
+  }
+
+  void replace(std::size_t length, std::string_view text) {
+    emit(text, pos_);
+    pos_ += length;
+  }
+
+  // Quoted text ("\Q…\E") becomes escaped literals, inside or outside a class.
+  std::string quoted_literal() {
+    const std::size_t begin = pos_ + 2;
+    std::size_t end = src_.find("\\E", begin);
+    const std::size_t stop = end == std::string_view::npos ? src_.size() : end;
+    pos_ = end == std::string_view::npos ? src_.size() : end + 2;
+    return escape_literal(src_.substr(begin, stop - begin));
+  }
+
+  void escape() {
+    const std::size_t start = pos_;
+    if (pos_ + 1 >= src_.size()) return copy_to(src_.size());  // PCRE2 reports the lone backslash
+    const char n = src_[pos_ + 1];
+    switch (n) {
+      case 'w':
+        return replace(2, kWord);
+      case 'W':
+        return replace(2, kNotWord);
+      case 'b':
+        return replace(2, kBoundary);
+      case 'B':
+        return replace(2, kNotBoundary);
+      case '0':
+      case 'o':
+        return fail(kOctal, start);
+      case 'g':
+      case 'k':
+        return fail(kBackReference, start);
+      case 'K':
+        return fail("\\K is not supported", start);
+      case 'Q': {
+        const std::string literal = quoted_literal();
+        return emit(literal, start);
+      }
+      case 'A':
+        if (mode_ == DialectMode::line_scan) return replace(2, kLineStart);
+        return copy_to(pos_ + 2);
+      case 'z':
+      case 'Z':
+        if (mode_ == DialectMode::line_scan) return replace(2, kLineEnd);
+        return copy_to(pos_ + 2);
+      case 'G':
+        if (mode_ == DialectMode::line_scan) return fail("\\G cannot be scanned across lines", start);
+        return copy_to(pos_ + 2);
+      case 'p':
+      case 'P':
+      case 'x':
+      case 'N':
+        if (at(pos_ + 2) == '{') return copy_through('}', pos_ + 2);
+        return copy_to(pos_ + 2);
+      case 'c':
+        return copy_to(pos_ + 2 + (pos_ + 2 < src_.size() ? next_char_length(src_, pos_ + 2) : 0));
+      default:
+        if (is_digit(n)) return fail(kBackReference, start);
+        return copy_to(pos_ + 1 + next_char_length(src_, pos_ + 1));
+    }
+  }
+
+  void group() {
+    const std::size_t start = pos_;
+    if (at(pos_ + 1) == '*') return fail("backtracking verbs are not supported", start);
+    if (at(pos_ + 1) != '?') {
+      saved_extended_.push_back(extended_);
+      return copy_to(pos_ + 1);
+    }
+    const std::size_t rest = pos_ + 2;
+    for (std::string_view look : {"=", "!", "<=", "<!", "*", "<*"}) {
+      if (starts(look, rest)) return fail(kLookAround, start);
+    }
+    if (starts("P=", rest)) return fail(kBackReference, start);
+    if (starts("P>", rest) || starts("&", rest) || starts("R", rest) || starts("+", rest) || is_digit(at(rest)) ||
+        (at(rest) == '-' && is_digit(at(rest + 1)))) {
+      return fail(kRecursion, start);
+    }
+    if (starts("(", rest)) return fail("conditional groups are not supported", start);
+    if (starts("C", rest)) return fail("callouts are not supported", start);
+    if (starts("#", rest)) return copy_through(')', rest);
+    if (starts(">", rest) && mode_ == DialectMode::line_scan) {
+      return fail("atomic groups cannot be scanned across lines", start);  // as possessive quantifiers
+    }
+    for (std::string_view opener : {"P<", "<", "'", ":", "|", ">"}) {
+      if (starts(opener, rest)) {
+        saved_extended_.push_back(extended_);
+        return copy_to(rest + opener.size());
+      }
+    }
+    // Option settings: "(?flags)" for the rest of the group, "(?flags:" for a group of their own.
+    bool on = true;
+    bool extended = extended_;
+    std::size_t i = rest;
+    for (; i < src_.size(); ++i) {
+      const char f = src_[i];
+      if (f == '-') {
+        on = false;
+      } else if (f == '^') {
+        extended = false;
+      } else if (f == 'x') {
+        extended = on;
+      } else if (!((f >= 'a' && f <= 'z') || (f >= 'A' && f <= 'Z'))) {
+        break;
+      }
+    }
+    if (at(i) == ':') {
+      saved_extended_.push_back(extended_);
+    } else if (at(i) != ')') {
+      return copy_to(rest);  // not an option setting; PCRE2 reports what it is
+    }
+    extended_ = extended;
+    copy_to(i + 1);
+  }
+
+  void char_class() {
+    const std::size_t start = pos_;
+    std::size_t i = pos_ + 1;
+    const bool negated = at(i) == '^';
+    if (negated) ++i;
+    std::string items;
+    bool not_word = false;
+    if (at(i) == ']') {
+      items += "\\]";
+      ++i;
+    }
+    while (i < src_.size() && src_[i] != ']') {
+      if (src_[i] == '\\' && i + 1 < src_.size()) {
+        const char n = src_[i + 1];
+        if (n == 'w') {
+          items += kWordItems;
+          i += 2;
+        } else if (n == 'W') {
+          not_word = true;
+          i += 2;
+        } else if (n == 'o' || is_digit(n)) {
+          return fail(kOctal, i);
+        } else if (n == 'Q') {
+          pos_ = i;
+          items += quoted_literal();
+          i = pos_;
+        } else if ((n == 'p' || n == 'P' || n == 'x' || n == 'N') && at(i + 2) == '{') {
+          const std::size_t close = src_.find('}', i + 2);
+          const std::size_t end = close == std::string_view::npos ? src_.size() : close + 1;
+          items += src_.substr(i, end - i);
+          i = end;
+        } else {
+          const std::size_t len = 1 + next_char_length(src_, i + 1);
+          items += src_.substr(i, len);
+          i += len;
+        }
+      } else if (src_[i] == '[' && (at(i + 1) == ':' || at(i + 1) == '.' || at(i + 1) == '=')) {
+        const std::size_t close = src_.find(std::string{at(i + 1), ']'}, i + 2);
+        const std::size_t end = close == std::string_view::npos ? src_.size() : close + 2;
+        const std::string_view name = src_.substr(i, end - i);
+        if (name == "[:word:]") {
+          items += kWordItems;
+        } else if (name == "[:^word:]") {
+          not_word = true;
+        } else {
+          items += name;
+        }
+        i = end;
+      } else {
+        const std::size_t len = next_char_length(src_, i);
+        items += src_.substr(i, len);
+        i += len;
+      }
+    }
+    if (i >= src_.size()) return copy_to(src_.size());  // unterminated: PCRE2 reports it
+    pos_ = i + 1;
+    std::string text;
+    if (!not_word) {
+      text = std::string(negated ? "[^" : "[") + items + "]";
+    } else if (!negated) {
+      text = items.empty() ? kNotWord : "(?:[" + items + "]|" + kNotWord + ")";
+    } else {
+      text = items.empty() ? kWord : "(?:(?![" + items + "])" + kWord + ")";
+    }
+    emit(text, start);
+  }
+
+  std::string_view src_;
+  DialectMode mode_;
+  std::size_t pos_ = 0;
+  bool extended_ = false;
+  bool after_quantifier_ = false;  // the last character stepped over may have been a quantifier
+  std::vector<bool> saved_extended_;  // the extended flag outside each open group
+  TranslatedPattern out_;
+  std::optional<DialectFault> fault_;
+};
+
+}  // namespace
+
+std::variant<TranslatedPattern, DialectFault> translate_pattern(std::string_view source, DialectMode mode) {
+  return Translator(source, mode).run();
+}
+
+std::size_t next_char_length(std::string_view text, std::size_t pos) {
+  if (pos >= text.size()) return 1;
+  const auto lead = static_cast<unsigned char>(text[pos]);
+  std::size_t length = 1;
+  if (lead >= 0xF0) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = 3;
+  } else if (lead >= 0xC0) {
+    length = 2;
+  }
+  return std::min(length, text.size() - pos);
+}
+
+std::string escape_literal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool alnum = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    if (u >= 0x21 && u <= 0x7E && !alnum) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace app_lib::ruvo

@@ -1,0 +1,138 @@
+#include "ruvo/search_files.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "lib/support/folder_walk.hpp"
+#include "lib/support/utf8.hpp"
+#include "ruvo/authorize.hpp"
+#include "ruvo/document_io.hpp"
+#include "ruvo/glob_set.hpp"
+#include "ruvo/tree.hpp"
+
+namespace app_lib::ruvo {
+namespace {
+
+constexpr unsigned kMaxSearchThreads = 8;
+
+// The search of one file: nothing when it cannot be read, is too large or is not UTF-8. A file
+// in which the scan finds no candidate is passed over before its encoding is checked.
+std::optional<TextSearch> search_file(RegexMatcher& matcher, const std::string& path) {
+  auto bytes = read_file_bytes(path, MAX_DOCUMENT_BYTES);
+  if (!bytes.ok() || certainly_no_line_match(matcher, bytes.value())) return std::nullopt;
+  if (!support::is_valid_utf8(bytes.value())) return std::nullopt;
+  return search_text(matcher, bytes.value(), kMaxSearchMatches);
+}
+
+// Files searched by worker threads, their results taken in file order by the calling thread.
+class ParallelSearch {
+ public:
+  ParallelSearch(const SearchRegex& regex, const std::vector<std::string>& files)
+      : regex_(regex), files_(files), results_(files.size()), done_(files.size(), 0) {
+    const unsigned hardware = std::max(1U, std::thread::hardware_concurrency());
+    const auto count = static_cast<unsigned>(std::min<std::size_t>({hardware, kMaxSearchThreads, files.size()}));
+    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
+  }
+  ParallelSearch(const ParallelSearch&) = delete;
+  ParallelSearch& operator=(const ParallelSearch&) = delete;
+  ~ParallelSearch() { stop_ = true; }  // the jthreads join after this
+
+  // The result of file `index`, waiting for it; indexes are taken in ascending order.
+  std::optional<TextSearch> take(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return done_[index] != 0; });
+    return std::move(results_[index]);
+  }
+
+ private:
+  void work() {
+    RegexMatcher matcher(regex_);
+    while (!stop_) {
+      const std::size_t index = next_++;
+      if (index >= files_.size()) return;
+      std::optional<TextSearch> result = search_file(matcher, files_[index]);
+      {
+        std::lock_guard lock(mutex_);
+        results_[index] = std::move(result);
+        done_[index] = 1;
+      }
+      ready_.notify_all();
+    }
+  }
+
+  const SearchRegex& regex_;
+  const std::vector<std::string>& files_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<std::optional<TextSearch>> results_;
+  std::vector<char> done_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::vector<std::jthread> workers_;  // last: started after, and joined before, the members above go
+};
+
+}  // namespace
+
+void collect_search_files(const std::string& folder, bool show_hidden, std::vector<std::string>& out) {
+  const auto rules = workspace_walk_rules(
+      show_hidden, [](std::string_view name) { return extension_in(name, DOCUMENT_EXTENSIONS); },
+      support::UnreadableFolder::skip_folder);
+  const support::WalkVisitor visitor{
+      [](const support::WalkItem&) {},
+      [] {},
+      [&](const support::WalkItem& item) { out.emplace_back(item.path); },
+  };
+  (void)support::walk_folder(folder, rules, visitor);  // skipping unreadable folders never fails
+}
+
+std::string relative_search_path(const std::string& path, const std::string& root) {
+  if (!root.empty() && path.size() > root.size() && path.starts_with(root)) {
+    if (root.back() == '/') return path.substr(root.size());
+    if (path[root.size()] == '/') return path.substr(root.size() + 1);
+  }
+  return path;
+}
+
+Result<SearchResponse> search_folder(const std::string& root, const SearchOptions& options) {
+  SearchResponse response;
+  if (options.query.empty()) return response;
+  auto regex = build_search_regex(options.query, options.case_sensitive, options.whole_word, options.is_regex);
+  if (!regex.ok()) return std::move(regex).take_error();
+  auto include = build_glob_set(options.include_globs);
+  if (!include.ok()) return std::move(include).take_error();
+  auto exclude = build_glob_set(options.exclude_globs);
+  if (!exclude.ok()) return std::move(exclude).take_error();
+
+  std::vector<std::string> collected;
+  collect_search_files(root, options.show_hidden, collected);
+  std::vector<std::string> files;
+  files.reserve(collected.size());
+  for (std::string& path : collected) {
+    const std::string relative = support::decode_lossy(relative_search_path(path, root));
+    if (include.value() && !include.value()->matches(relative)) continue;
+    if (exclude.value() && exclude.value()->matches(relative)) continue;
+    files.push_back(std::move(path));
+  }
+
+  ParallelSearch search(regex.value(), files);
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::optional<TextSearch> found = search.take(i);
+    if (!found || found->match_count == 0) continue;
+    truncate_search(*found, kMaxSearchMatches - total);
+    total += found->match_count;
+    response.files.push_back(SearchFileResult{support::decode_lossy(files[i]), std::move(found->lines)});
+    if (total >= kMaxSearchMatches) {
+      response.truncated = true;
+      break;
+    }
+  }
+  response.match_count = static_cast<std::uint32_t>(total);
+  return response;
+}
+
+}  // namespace app_lib::ruvo

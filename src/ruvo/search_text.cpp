@@ -1,0 +1,191 @@
+#include "ruvo/search_text.hpp"
+
+#include <algorithm>
+
+#include "ruvo/search_template.hpp"
+
+namespace app_lib::ruvo {
+namespace {
+
+// UTF-16 offsets of ascending byte positions in one line, counted from the last position asked.
+class Utf16Cursor {
+ public:
+  explicit Utf16Cursor(std::string_view line) : line_(line) {}
+  std::uint32_t at(std::size_t pos) {
+    for (; byte_ < pos; ++byte_) {
+      const auto b = static_cast<unsigned char>(line_[byte_]);
+      if ((b & 0xC0) != 0x80) units_ += b >= 0xF0 ? 2 : 1;
+    }
+    return units_;
+  }
+
+ private:
+  std::string_view line_;
+  std::size_t byte_ = 0;
+  std::uint32_t units_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t newline = text.find('\n', pos);
+    if (newline == std::string_view::npos) {
+      lines.push_back(text.substr(pos));
+      break;
+    }
+    std::size_t end = newline;
+    if (end > pos && text[end - 1] == '\r') --end;
+    lines.push_back(text.substr(pos, end - pos));
+    pos = newline + 1;
+  }
+  return lines;
+}
+
+std::uint32_t utf16_offset(std::string_view line, std::size_t pos) { return Utf16Cursor(line).at(pos); }
+
+LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text,
+                              const std::vector<std::string_view>& lines, std::size_t limit) {
+  LineMatches result;
+  if (limit == 0) return result;
+  // Matches one line; false once the limit is reached or matching failed.
+  const auto match_line = [&](std::size_t index) {
+    const Status status = for_each_match(matcher, lines[index], [&](MatchSpan span) {
+      if (span.start == span.end) return true;
+      result.matches.push_back(LineMatch{index, span});
+      return result.matches.size() < limit;
+    });
+    if (!status.ok()) {
+      result.failure = status.error();
+      return false;
+    }
+    return result.matches.size() < limit;
+  };
+  const auto offset_of = [&](std::size_t index) { return static_cast<std::size_t>(lines[index].data() - text.data()); };
+
+  std::size_t index = 0;
+  if (matcher.scans_lines()) {
+    // Jump from one line that may match to the next; a line before the first scan hit cannot match.
+    while (index < lines.size()) {
+      std::size_t start = 0;
+      const FindOutcome outcome = matcher.scan(text, offset_of(index), start);
+      if (outcome == FindOutcome::none) return result;
+      if (outcome == FindOutcome::failed) break;  // go on line by line
+      while (index + 1 < lines.size() && offset_of(index + 1) <= start) ++index;
+      if (!match_line(index)) return result;
+      ++index;
+    }
+  }
+  for (; index < lines.size(); ++index) {
+    if (!match_line(index)) return result;
+  }
+  return result;
+}
+
+bool certainly_no_line_match(RegexMatcher& matcher, std::string_view text) {
+  if (!matcher.scans_lines()) return text.empty();
+  std::size_t start = 0;
+  return matcher.scan(text, 0, start) == FindOutcome::none;
+}
+
+std::vector<SearchLine> lines_with_context(const std::vector<std::string_view>& lines,
+                                           const std::vector<LineMatch>& matches) {
+  std::vector<std::size_t> shown;
+  for (const LineMatch& match : matches) {
+    const std::size_t low = match.line >= kSearchContextLines ? match.line - kSearchContextLines : 0;
+    const std::size_t high = std::min(match.line + kSearchContextLines, lines.size() - 1);
+    for (std::size_t i = shown.empty() ? low : std::max(low, shown.back() + 1); i <= high; ++i) shown.push_back(i);
+  }
+  std::vector<SearchLine> out;
+  out.reserve(shown.size());
+  auto next = matches.begin();
+  for (const std::size_t index : shown) {
+    SearchLine line{static_cast<std::uint32_t>(index + 1), std::string(lines[index]), {}};
+    Utf16Cursor cursor(lines[index]);
+    for (; next != matches.end() && next->line == index; ++next) {
+      const std::uint32_t start = cursor.at(next->span.start);
+      line.ranges.emplace_back(start, cursor.at(next->span.end));
+    }
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+TextSearch search_text(RegexMatcher& matcher, std::string_view text, std::size_t limit) {
+  TextSearch search;
+  if (certainly_no_line_match(matcher, text)) return search;
+  const std::vector<std::string_view> lines = split_lines(text);
+  LineMatches found = find_line_matches(matcher, text, lines, limit);
+  search.match_count = found.matches.size();
+  search.failure = std::move(found.failure);
+  if (!found.matches.empty()) search.lines = lines_with_context(lines, found.matches);
+  return search;
+}
+
+void truncate_search(TextSearch& search, std::size_t budget) {
+  if (search.match_count <= budget) return;
+  std::vector<std::uint32_t> matched;
+  std::size_t kept = 0;
+  for (SearchLine& line : search.lines) {
+    line.ranges.resize(std::min(line.ranges.size(), budget - kept));
+    kept += line.ranges.size();
+    if (!line.ranges.empty()) matched.push_back(line.line);
+  }
+  search.match_count = kept;
+  // Both lists ascend: a line stays when the nearest matched line at or after its start is close.
+  auto near = matched.begin();
+  std::erase_if(search.lines, [&](const SearchLine& line) {
+    while (near != matched.end() && *near + kSearchContextLines < line.line) ++near;
+    return near == matched.end() || *near > line.line + kSearchContextLines;
+  });
+}
+
+Result<ReplaceOutcome> replace_in_text(RegexMatcher& matcher, std::string_view text, std::string_view replacement,
+                                       bool is_regex, const std::optional<std::vector<std::uint32_t>>& occurrences) {
+  ReplaceOutcome outcome;
+  outcome.text.reserve(text.size());
+  std::size_t copied = 0;
+  const auto replace = [&](std::size_t start, std::size_t end) {
+    outcome.text.append(text.substr(copied, start - copied));
+    if (is_regex) {
+      expand_template(replacement, [&](std::string_view name) { return matcher.group(name); }, outcome.text);
+    } else {
+      outcome.text.append(replacement);
+    }
+    copied = end;
+    ++outcome.replaced;
+  };
+
+  Status status = ok_status();
+  if (!occurrences) {
+    status = for_each_match(matcher, text, [&](MatchSpan span) {
+      replace(span.start, span.end);
+      return true;
+    });
+  } else {
+    std::vector<std::uint32_t> chosen = *occurrences;
+    std::sort(chosen.begin(), chosen.end());
+    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+    std::erase(chosen, 0U);
+    std::uint64_t number = 0;
+    for (const std::string_view line : split_lines(text)) {
+      if (chosen.empty() || number >= chosen.back()) break;
+      const std::size_t base = static_cast<std::size_t>(line.data() - text.data());
+      status = for_each_match(matcher, line, [&](MatchSpan span) {
+        if (span.start == span.end) return true;
+        ++number;
+        if (std::binary_search(chosen.begin(), chosen.end(), number)) replace(base + span.start, base + span.end);
+        return number < chosen.back();
+      });
+      if (!status.ok()) break;
+    }
+  }
+  if (!status.ok()) return Error{"invalidRegex: " + status.error()};
+  if (outcome.replaced == 0) return ReplaceOutcome{std::string(text), 0};
+  outcome.text.append(text.substr(copied));
+  return outcome;
+}
+
+}  // namespace app_lib::ruvo

@@ -1,0 +1,34 @@
+// One live watch on inotify: its descriptors and the thread that forwards its notifications.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "fs/unique_fd.hpp"
+#include "lib/support/channel.hpp"
+#include "lib/support/result.hpp"
+
+namespace app_lib::watcher {
+
+class FileWatch {
+ public:
+  // Watches `path` (and, when recursive, every folder below it, those made later included) and sends
+  // one WatchEvent per notification on the channel. Errors: "watcher init failed: …", "watch failed: …".
+  static Result<std::unique_ptr<FileWatch>> start(const std::string& path, bool recursive, Channel channel);
+
+  FileWatch(const FileWatch&) = delete;
+  FileWatch& operator=(const FileWatch&) = delete;
+  // Forwards what was already noticed, then stops and releases every inotify watch.
+  ~FileWatch();
+
+ private:
+  struct Loop;
+  FileWatch(fs::UniqueFd stop, std::unique_ptr<Loop> loop);
+
+  fs::UniqueFd stop_;
+  std::unique_ptr<Loop> loop_;
+  std::thread thread_;
+};
+
+}  // namespace app_lib::watcher

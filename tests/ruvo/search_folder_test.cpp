@@ -1,0 +1,222 @@
+// The project search over real folders: walk order, filters, skips, the match budget.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ruvo/search_files.hpp"
+#include "support_util/temp_tree.hpp"
+
+namespace app_lib::ruvo {
+namespace {
+
+using test_util::TempTree;
+
+SearchOptions query(std::string text) {
+  SearchOptions options;
+  options.query = std::move(text);
+  options.case_sensitive = true;
+  return options;
+}
+
+std::vector<std::string> relative_paths(const SearchResponse& response, const std::string& root) {
+  std::vector<std::string> paths;
+  for (const auto& file : response.files) paths.push_back(relative_search_path(file.path, root));
+  return paths;
+}
+
+std::string repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(CollectSearchFiles, SubFoldersBeforeOwnFilesEachInNameOrder) {
+  TempTree tree;
+  for (const char* name : {"a.md", "Z.txt", "b/c.md", "b/d/e.md", "x.png", "B/f.md", "A.md"}) tree.file(name, "x");
+  std::vector<std::string> files;
+  collect_search_files(tree.root(), false, files);
+  std::vector<std::string> relative;
+  for (const auto& path : files) relative.push_back(relative_search_path(path, tree.root()));
+  EXPECT_EQ(relative, (std::vector<std::string>{"B/f.md", "b/d/e.md", "b/c.md", "A.md", "a.md", "Z.txt"}));
+  EXPECT_EQ(files.front(), tree.root() + "/B/f.md");
+}
+
+TEST(CollectSearchFiles, AnUnlistableRootGivesNothing) {
+  TempTree tree;
+  std::vector<std::string> files;
+  collect_search_files(tree.path("missing"), false, files);
+  EXPECT_TRUE(files.empty());
+}
+
+struct WalkCase {
+  const char* name;
+  bool show_hidden;
+  std::vector<std::string> expected;
+};
+
+TEST(SearchFolder, SkipsHiddenToolFoldersLinksAndOtherKinds) {
+  TempTree tree;
+  for (const char* name : {"keep.md", ".notes/n.md", ".git/g.md", "node_modules/m.md", "dist/d.md", "target/t.md",
+                           ".hidden.md", "Dist/big.md", "image.svg", "notes.MD", "data.yml", "readme"}) {
+    tree.file(name, "cat");
+  }
+  tree.link("linked.md", tree.path("keep.md"));
+  tree.link("linkdir", tree.path("Dist"));
+  const std::vector<WalkCase> cases = {
+      {"hidden names left out", false, {"Dist/big.md", "data.yml", "keep.md", "notes.MD"}},
+      {"hidden names searched on request, tool folders never",
+       true,
+       {".notes/n.md", "Dist/big.md", ".hidden.md", "data.yml", "keep.md", "notes.MD"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchOptions options = query("cat");
+    options.show_hidden = c.show_hidden;
+    auto response = search_folder(tree.root(), options);
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(relative_paths(response.value(), tree.root()), c.expected);
+  }
+}
+
+struct FilterCase {
+  const char* name;
+  std::string include;
+  std::string exclude;
+  std::vector<std::string> expected;
+};
+
+TEST(SearchFolder, IncludeAndExcludeListsFilterTheRelativePath) {
+  TempTree tree;
+  for (const char* name : {"docs/a.md", "x/docs/b.md", "a.md", "c.json", "deep/er/d.json", "docs/e.json"}) {
+    tree.file(name, "cat");
+  }
+  const std::vector<FilterCase> cases = {
+      {"include keeps the folder at any depth", "docs", "", {"docs/a.md", "docs/e.json", "x/docs/b.md"}},
+      {"exclude drops JSON at any depth", "", "*.json", {"docs/a.md", "x/docs/b.md", "a.md"}},
+      {"both: included and not excluded", "docs", "*.json", {"docs/a.md", "x/docs/b.md"}},
+      {"blank lists filter nothing", " , ", ",", {"deep/er/d.json", "docs/a.md", "docs/e.json", "x/docs/b.md", "a.md",
+                                                  "c.json"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchOptions options = query("cat");
+    options.include_globs = c.include;
+    options.exclude_globs = c.exclude;
+    auto response = search_folder(tree.root(), options);
+    ASSERT_TRUE(response.ok()) << response.error();
+    EXPECT_EQ(relative_paths(response.value(), tree.root()), c.expected);
+  }
+}
+
+TEST(SearchFolder, SizeLimitAndInvalidUtf8) {
+  TempTree tree;
+  const std::string body = "cat\n";
+  tree.file("a/exact.md", body + std::string(2097152 - body.size(), 'x'));
+  tree.file("b/over.md", body + std::string(2097153 - body.size(), 'x'));
+  tree.file("c/bad.md", "cat\n\xff\n");
+  tree.file("d/good.md", "cat");
+  auto response = search_folder(tree.root(), query("cat"));
+  ASSERT_TRUE(response.ok());
+  EXPECT_EQ(relative_paths(response.value(), tree.root()), (std::vector<std::string>{"a/exact.md", "d/good.md"}));
+}
+
+TEST(SearchFolder, TheBudgetEndsTheAnswerAtExactly10000) {
+  TempTree tree;
+  tree.file("a.md", repeat("cat\n", 9998));
+  tree.file("b.md", "cat\nx\nx\ncat cat\nx\nx\nx\ncat\ncat\n");
+  tree.file("c.md", "cat");
+  auto response = search_folder(tree.root(), query("cat"));
+  ASSERT_TRUE(response.ok());
+  const SearchResponse& r = response.value();
+  EXPECT_EQ(r.match_count, 10000U);
+  EXPECT_TRUE(r.truncated);
+  ASSERT_EQ(relative_paths(r, tree.root()), (std::vector<std::string>{"a.md", "b.md"}));
+  // b.md keeps its first two matches and their context only.
+  std::vector<std::uint32_t> lines;
+  std::size_t ranges = 0;
+  for (const auto& line : r.files[1].lines) {
+    lines.push_back(line.line);
+    ranges += line.ranges.size();
+  }
+  EXPECT_EQ(lines, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(ranges, 1U + 1U);
+  EXPECT_EQ(r.files[1].lines[3].ranges.size(), 1U);
+}
+
+TEST(SearchFolder, ReachingExactly10000IsTruncatedEvenWithNothingLeft) {
+  TempTree tree;
+  tree.file("a.md", repeat("cat ", 10000));
+  auto response = search_folder(tree.root(), query("cat"));
+  ASSERT_TRUE(response.ok());
+  EXPECT_EQ(response.value().match_count, 10000U);
+  EXPECT_TRUE(response.value().truncated);
+  tree.file("a.md", repeat("cat ", 9999));
+  response = search_folder(tree.root(), query("cat"));
+  EXPECT_EQ(response.value().match_count, 9999U);
+  EXPECT_FALSE(response.value().truncated);
+}
+
+TEST(SearchFolder, ManyFilesAnswerInWalkOrder) {
+  TempTree tree;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i) + ".md";
+    tree.file(name, i % 3 == 0 ? "cat" : "dog");
+    if (i % 3 == 0) expected.push_back(name);
+  }
+  for (int round = 0; round < 3; ++round) {
+    auto response = search_folder(tree.root(), query("cat"));
+    ASSERT_TRUE(response.ok());
+    EXPECT_EQ(relative_paths(response.value(), tree.root()), expected);
+  }
+}
+
+TEST(SearchFolder, AMatchTimeFailureSkipsTheRestOfThatFileOnly) {
+  TempTree tree;
+  tree.file("a.md", "aaa\n" + std::string(40, 'a') + "b\naaa\n");
+  tree.file("b.md", "aaa\n");
+  SearchOptions options = query("(a+)+$");
+  options.is_regex = true;
+  auto response = search_folder(tree.root(), options);
+  ASSERT_TRUE(response.ok());
+  const SearchResponse& r = response.value();
+  ASSERT_EQ(relative_paths(r, tree.root()), (std::vector<std::string>{"a.md", "b.md"}));
+  EXPECT_EQ(r.match_count, 2U);  // line 1 of a.md, then b.md; line 3 of a.md is never looked at
+  EXPECT_EQ(r.files[0].lines.size(), 3U);
+}
+
+struct ErrorCase {
+  const char* name;
+  SearchOptions options;
+  std::string prefix;
+};
+
+TEST(SearchFolder, ErrorsInCompileOrderAndTheEmptyQuery) {
+  TempTree tree;
+  tree.file("a.md", "cat");
+  auto options = [](std::string q, bool regex, std::string include, std::string exclude) {
+    SearchOptions o = query(std::move(q));
+    o.is_regex = regex;
+    o.include_globs = std::move(include);
+    o.exclude_globs = std::move(exclude);
+    return o;
+  };
+  const std::vector<ErrorCase> cases = {
+      {"the expression first", options("(", true, "[", "["), "invalidRegex: "},
+      {"then the include list", options("cat", false, "[", "{"), "invalidGlob: glob '['"},
+      {"then the exclude list", options("cat", false, "", "{"), "invalidGlob: glob '{'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto response = search_folder(tree.root(), c.options);
+    ASSERT_FALSE(response.ok());
+    EXPECT_TRUE(response.error().starts_with(c.prefix)) << response.error();
+  }
+  auto empty = search_folder(tree.path("missing"), options("", true, "[", "{"));
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(empty.value().files.empty());
+}
+
+}  // namespace
+}  // namespace app_lib::ruvo

@@ -1,0 +1,102 @@
+// The shared table of search and replace cases (search_cases.json), run against the text search
+// and the text replace. The user interface's in-memory search reads the same table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "lib/support/json.hpp"
+#include "ruvo/search_regex.hpp"
+#include "ruvo/search_text.hpp"
+
+namespace app_lib::ruvo {
+namespace {
+
+Json load_cases() {
+  const auto path = std::filesystem::path(__FILE__).parent_path() / "search_cases.json";
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return Json::parse(text.str());
+}
+
+const Json& cases() {
+  static const Json table = load_cases();
+  return table;
+}
+
+Result<SearchRegex> compile_case(const Json& c) {
+  return build_search_regex(c["query"].get<std::string>(), c["caseSensitive"].get<bool>(),
+                            c["wholeWord"].get<bool>(), c["isRegex"].get<bool>());
+}
+
+void expect_error(const Json& c, const Result<SearchRegex>& regex) {
+  ASSERT_FALSE(regex.ok());
+  EXPECT_TRUE(regex.error().starts_with(c["error"].get<std::string>())) << regex.error();
+  EXPECT_EQ(regex.error().find('\n'), std::string::npos) << regex.error();
+}
+
+TEST(SearchCases, TableIsPresent) {
+  ASSERT_TRUE(cases().contains("search"));
+  ASSERT_TRUE(cases().contains("replace"));
+}
+
+TEST(SearchCases, SearchText) {
+  for (const Json& c : cases()["search"]) {
+    SCOPED_TRACE(c["name"].get<std::string>());
+    auto regex = compile_case(c);
+    if (c.contains("error")) {
+      expect_error(c, regex);
+      continue;
+    }
+    ASSERT_TRUE(regex.ok()) << regex.error();
+    RegexMatcher matcher(regex.value());
+    const std::string text = c["text"].get<std::string>();
+    const TextSearch found = search_text(matcher, text, kMaxSearchMatches);
+    EXPECT_FALSE(found.failure.has_value());
+    Json actual = Json::array();
+    std::size_t ranges = 0;
+    for (const SearchLine& line : found.lines) {
+      Json pairs = Json::array();
+      for (const auto& [start, end] : line.ranges) pairs.push_back(Json::array({start, end}));
+      ranges += line.ranges.size();
+      actual.push_back(Json::array({line.line, pairs}));
+    }
+    Json expected = Json::array();
+    for (const Json& line : c["lines"]) {
+      expected.push_back(Json::array({line[0], line[1]}));
+      if (line.size() < 3) continue;  // the line's text, given where it matters
+      for (const SearchLine& shown : found.lines) {
+        if (shown.line == line[0].get<std::uint32_t>()) {
+          EXPECT_EQ(shown.text, line[2].get<std::string>());
+        }
+      }
+    }
+    EXPECT_EQ(actual.dump(), expected.dump());
+    EXPECT_EQ(found.match_count, ranges);
+  }
+}
+
+TEST(SearchCases, ReplaceText) {
+  for (const Json& c : cases()["replace"]) {
+    SCOPED_TRACE(c["name"].get<std::string>());
+    auto regex = compile_case(c);
+    if (c.contains("error")) {
+      expect_error(c, regex);
+      continue;
+    }
+    ASSERT_TRUE(regex.ok()) << regex.error();
+    RegexMatcher matcher(regex.value());
+    std::optional<std::vector<std::uint32_t>> occurrences;
+    if (!c["occurrences"].is_null()) occurrences = c["occurrences"].get<std::vector<std::uint32_t>>();
+    const auto outcome = replace_in_text(matcher, c["text"].get<std::string>(), c["replacement"].get<std::string>(),
+                                         c["isRegex"].get<bool>(), occurrences);
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(outcome.value().text, c["result"].get<std::string>());
+    EXPECT_EQ(outcome.value().replaced, c["replacedCount"].get<std::uint32_t>());
+  }
+}
+
+}  // namespace
+}  // namespace app_lib::ruvo
