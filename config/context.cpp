@@ -18,6 +18,7 @@ ConfigContext build_context() {
   context.frontend_dist = "../dist/ruvo/browser";
   context.updater.endpoints = {build::kUpdaterEndpoint};
   context.updater.pubkey = build::kUpdaterPubkey;
+  context.permissions = main_window_grants();
   return context;
 }
 

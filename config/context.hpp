@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "config/grants.hpp"
+
 namespace app_config {
 
 struct WindowConfig {
@@ -36,6 +38,7 @@ struct ConfigContext {
   std::string dev_url;       // development server; carried, never loaded by a packaged build
   std::string frontend_dist; // where a development build takes the built user interface from
   UpdaterConfig updater;
+  PermissionTable permissions;  // grants of the window "main"
 };
 
 // Assembles the context from the compiled constants. Runs once, on the start-up thread.

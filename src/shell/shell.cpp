@@ -1,0 +1,759 @@
+#include "shell/shell.hpp"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include "config/grants.hpp"
+#include "lib/support/json.hpp"
+#include "shell/bridge_script.hpp"
+#include "shell/bridge_worker.hpp"
+#include "shell/dialog_rules.hpp"
+#include "shell/dialogs.hpp"
+#include "shell/events.hpp"
+#include "shell/gobject.hpp"
+#include "shell/main_thread.hpp"
+#include "shell/store.hpp"
+#include "shell/store_commands.hpp"
+#include "shell/web_rules.hpp"
+#include "shell/window_state.hpp"
+#include "shell/x11.hpp"
+
+namespace app_lib::shell {
+
+namespace {
+
+constexpr const char* kResourcePrefix = "/local/ruvo/app/ui";
+constexpr const char* kMainLabel = "main";
+
+std::string read_stream(GInputStream* stream) {
+  std::string body;
+  if (!stream) return body;
+  char buffer[16384];
+  for (;;) {
+    const gssize n = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    if (n <= 0) break;
+    body.append(buffer, static_cast<std::size_t>(n));
+  }
+  return body;
+}
+
+void finish(WebKitURISchemeRequest* request, int status, const char* content_type, GBytes* bytes) {
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), content_type);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void finish_text(WebKitURISchemeRequest* request, int status, const char* content_type, const std::string& text) {
+  GBytesPtr bytes(g_bytes_new(text.data(), text.size()));
+  finish(request, status, content_type, bytes.get());
+}
+
+void finish_reply(WebKitURISchemeRequest* request, const Reply& reply) {
+  if (reply.is_value()) {
+    finish_text(request, 200, "application/json", to_json_text(reply.json()));
+  } else if (reply.is_bytes()) {
+    GBytesPtr bytes(g_bytes_new(reply.raw().data(), reply.raw().size()));
+    finish(request, 200, "application/octet-stream", bytes.get());
+  } else {
+    finish_text(request, 400, "text/plain; charset=utf-8", reply.error_text());
+  }
+}
+
+std::string not_supported(std::string_view key) {
+  return "not supported on this platform: " + std::string(key);
+}
+
+bool session_bus_reachable() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) {
+    g_clear_error(&error);
+    return false;
+  }
+  g_object_unref(bus);
+  return true;
+}
+
+}  // namespace
+
+struct Shell::Impl final : AppHandle {
+  Shell* owner = nullptr;
+  app_config::ConfigContext config;
+  ShellOptions options;
+  StateObjects* states = nullptr;
+  std::vector<std::pair<std::string, unsigned>> plugins;
+  InvokeHandler invoke;
+  SetupHook setup;
+  RunEventHandler on_event;
+
+  GObjectPtr<GtkApplication> app;
+  GObjectPtr<WebKitWebContext> web_context;
+  GtkWidget* window = nullptr;  // owned by GTK
+  WebKitWebView* view = nullptr;  // owned by the window
+  bool started = false;
+  bool close_allowed = false;
+  bool flushed_on_exit = false;
+  int exit_status = 0;
+  unsigned state_flags = 0;
+  std::string state_file;
+  WindowState last_state;
+  bool load_reported = false;
+
+  StoreSet stores{std::string(g_get_user_data_dir()) + "/" + config.identifier};
+  std::map<std::uint32_t, guint> save_timers;
+  EventRegistry events;
+  std::optional<DialogAnswers> dialog_answers;
+
+  // Messages for the page: callback id and message, tagged with the page generation they belong to.
+  struct Pending {
+    std::uint64_t generation;
+    std::uint32_t callback;
+    Json message;
+  };
+  std::mutex pending_mutex;
+  std::vector<Pending> pending;
+  bool delivery_scheduled = false;
+  std::atomic<std::uint64_t> generation{1};
+
+  std::unique_ptr<BridgeWorker> worker;
+
+  Impl(app_config::ConfigContext context, ShellOptions shell_options)
+      : config(std::move(context)), options(std::move(shell_options)) {}
+
+  bool has_plugin(std::string_view name) const {
+    for (const auto& [plugin, flags] : plugins) {
+      if (plugin == name) return true;
+    }
+    return false;
+  }
+
+  // AppHandle: quit_app and friends.
+  void exit(int status) override {
+    run_on_main([this, status] { quit(status); });
+  }
+
+  void quit(int status) {
+    exit_status = status;
+    flush_everything();
+    close_allowed = true;
+    if (app) g_application_quit(G_APPLICATION(app.get()));
+  }
+
+  void flush_everything() {
+    for (auto& [rid, source] : save_timers) g_source_remove(source);
+    save_timers.clear();
+    if (auto status = stores.flush_all(); !status) g_printerr("ruvo: could not write a store: %s\n", status.error().c_str());
+    save_window_state();
+  }
+
+  // ---- page delivery ----
+  void post_to_page(std::uint64_t page, std::uint32_t callback, Json message) {
+    bool schedule = false;
+    {
+      const std::lock_guard lock(pending_mutex);
+      pending.push_back(Pending{page, callback, std::move(message)});
+      schedule = !std::exchange(delivery_scheduled, true);
+    }
+    if (schedule) run_on_main([this] { deliver(); });
+  }
+
+  void deliver() {
+    std::vector<Pending> batch;
+    {
+      const std::lock_guard lock(pending_mutex);
+      batch.swap(pending);
+      delivery_scheduled = false;
+    }
+    if (!view) return;
+    const auto current = generation.load();
+    Json list = Json::array();
+    for (auto& item : batch) {
+      if (item.generation != current) continue;
+      list.push_back(Json::array({item.callback, std::move(item.message)}));
+    }
+    if (list.empty()) return;
+    const std::string text = to_json_text(list);
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&builder, "{sv}", "batch", g_variant_new_string(text.c_str()));
+    webkit_web_view_call_async_javascript_function(
+        view, "if (window.__RUVO_BRIDGE__) window.__RUVO_BRIDGE__.__deliver(batch);", -1,
+        g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+
+  class PageChannels final : public ChannelSink {
+   public:
+    PageChannels(Impl& impl, std::uint64_t page) : impl_(impl), page_(page) {}
+    void send(std::uint32_t channel_id, const Json& message) override { impl_.post_to_page(page_, channel_id, message); }
+
+   private:
+    Impl& impl_;
+    std::uint64_t page_;
+  };
+
+  void emit(std::string_view event, const Json& payload) {
+    for (const auto& listener : events.listeners_of(event)) {
+      post_to_page(generation.load(), listener.handler, event_message(listener, payload));
+    }
+  }
+
+  // ---- window state ----
+  void remember_window_state() {
+    if (!window) return;
+    GtkWindow* w = GTK_WINDOW(window);
+    GdkWindow* gdk = gtk_widget_get_window(window);
+    const GdkWindowState flags = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
+    last_state.maximized = (flags & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    last_state.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    last_state.decorated = gtk_window_get_decorated(w);
+    if (!last_state.maximized && !last_state.fullscreen) {
+      int width = 0;
+      int height = 0;
+      gtk_window_get_size(w, &width, &height);
+      if (width > 0 && height > 0) {
+        last_state.width = width;
+        last_state.height = height;
+      }
+      if (gdk && display_is_x11()) {
+        int x = 0;
+        int y = 0;
+        gtk_window_get_position(w, &x, &y);
+        last_state.x = x;
+        last_state.y = y;
+      }
+    }
+  }
+
+  void save_window_state() {
+    if (state_file.empty() || last_state.width <= 0) return;
+    remember_window_state();
+    if (auto status = write_window_state(state_file, kMainLabel, last_state); !status) {
+      g_printerr("ruvo: could not write the window state: %s\n", status.error().c_str());
+    }
+  }
+
+  void restore_window_state(const app_config::WindowConfig& window_config) {
+    GtkWindow* w = GTK_WINDOW(window);
+    last_state.width = window_config.width;
+    last_state.height = window_config.height;
+    if (state_file.empty()) return;
+    const auto saved = read_window_state(state_file, kMainLabel, state_flags);
+    if (!saved) return;
+    if (saved->width > 0) {
+      gtk_window_set_default_size(w, saved->width, saved->height);
+      last_state.width = saved->width;
+      last_state.height = saved->height;
+    }
+    if (saved->x && display_is_x11()) gtk_window_move(w, *saved->x, *saved->y);
+    gtk_window_set_decorated(w, saved->decorated);
+    last_state.decorated = saved->decorated;
+    if (saved->maximized) gtk_window_maximize(w);
+    if (saved->fullscreen) gtk_window_fullscreen(w);
+  }
+
+  // ---- the window ----
+  void create_window(const app_config::WindowConfig& window_config) {
+    window = gtk_application_window_new(app.get());
+    gtk_window_set_title(GTK_WINDOW(window), window_config.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window), window_config.width, window_config.height);
+    restore_window_state(window_config);
+
+    web_context.reset(webkit_web_context_new());
+    WebKitWebContext* context = web_context.get();
+    webkit_web_context_register_uri_scheme(context, std::string(kScheme).c_str(), &Impl::on_scheme_request, this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
+    if (options.automation) {
+      webkit_web_context_set_automation_allowed(context, TRUE);
+      g_signal_connect(context, "automation-started", G_CALLBACK(&Impl::on_automation_started), this);
+    }
+
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    GObjectPtr<WebKitUserScript> script(webkit_user_script_new(bridge_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                               nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
+    // The reference returned by webkit_user_script_new is released by the holder.
+
+    view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                        content.get(), "is-controlled-by-automation",
+                                        options.automation ? TRUE : FALSE, nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+#ifndef NDEBUG
+    webkit_settings_set_enable_developer_extras(settings, TRUE);
+#else
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+#endif
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::on_load_changed), this);
+
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), box);
+    gtk_widget_show_all(box);
+
+    g_signal_connect(window, "delete-event", G_CALLBACK(&Impl::on_delete_event), this);
+    g_signal_connect(window, "configure-event", G_CALLBACK(&Impl::on_configure), this);
+    g_signal_connect(window, "window-state-event", G_CALLBACK(&Impl::on_configure), this);
+    g_signal_connect(window, "destroy", G_CALLBACK(&Impl::on_destroy), this);
+
+    webkit_web_view_load_uri(view, std::string(kPageUri).c_str());
+  }
+
+  static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<Impl*>(data)->remember_window_state();
+    return FALSE;
+  }
+
+  static void on_destroy(GtkWidget*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    impl->view = nullptr;
+    impl->window = nullptr;
+  }
+
+  static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (!impl->close_allowed && impl->events.has_listeners(kCloseRequestedEvent)) {
+      impl->emit(kCloseRequestedEvent, nullptr);
+      return TRUE;
+    }
+    impl->flush_everything();
+    return FALSE;
+  }
+
+  void destroy_window() {
+    close_allowed = true;
+    if (!window) return;
+    flush_everything();
+    gtk_widget_destroy(window);
+  }
+
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+    return static_cast<Impl*>(data)->view;
+  }
+
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+    g_signal_connect(session, "create-web-view", G_CALLBACK(&Impl::on_create_web_view), data);
+  }
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                   gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (!uri || !navigation_allowed(uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
+    return FALSE;
+  }
+
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      // A new document: the old page's callbacks, channels and listeners are gone.
+      impl->generation.fetch_add(1);
+      impl->events.clear();
+    } else if (event == WEBKIT_LOAD_FINISHED && !impl->load_reported && g_getenv("RUVO_REPORT_LOAD_FINISHED")) {
+      impl->load_reported = true;
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      g_printerr("ruvo: load finished %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
+    }
+  }
+
+  // ---- the app scheme ----
+  static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+    static_cast<Impl*>(data)->handle_request(request);
+  }
+
+  void handle_request(WebKitURISchemeRequest* request) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    const std::string_view uri_path = path ? path : "";
+    if (const auto name = ipc_command_name(uri_path)) {
+      handle_call(request, *name);
+      return;
+    }
+    if (uri_path.starts_with(kIpcPrefix)) {
+      finish_text(request, 400, "text/plain; charset=utf-8", "invalid command name");
+      return;
+    }
+    const auto asset = asset_path(uri_path);
+    GBytes* bytes = nullptr;
+    if (asset) {
+      const std::string resource = std::string(kResourcePrefix) + *asset;
+      bytes = g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+    }
+    if (!bytes) {
+      finish_text(request, 404, "text/plain; charset=utf-8", "not found");
+      return;
+    }
+    GBytesPtr owned(bytes);
+    finish(request, 200, mime_type_for(*asset).c_str(), owned.get());
+  }
+
+  // Only the main view's own page may call: other views, other origins and sandboxed frames are refused.
+  bool call_allowed(WebKitURISchemeRequest* request) const {
+    if (!view || webkit_uri_scheme_request_get_web_view(request) != view) return false;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (!method || std::string_view(method) != "POST") return false;
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    return origin && is_app_origin(origin);
+  }
+
+  void handle_call(WebKitURISchemeRequest* request, const std::string& name) {
+    if (!call_allowed(request)) {
+      finish_text(request, 403, "text/plain; charset=utf-8", "call refused: only the app's own page may call " + name);
+      return;
+    }
+    GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+    const std::string text = read_stream(body.get());
+    Json arguments = text.empty() ? Json::object() : Json::parse(text, nullptr, false);
+    if (arguments.is_discarded()) {
+      finish_text(request, 400, "text/plain; charset=utf-8", "invalid args: the request body is not JSON");
+      return;
+    }
+    if (name.starts_with("plugin:")) {
+      if (!app_config::is_allowed(config.permissions, name, kMainLabel)) {
+        finish_text(request, 400, "text/plain; charset=utf-8", name + " not allowed on window \"main\"");
+        return;
+      }
+      auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
+      call_plugin(name, arguments, [held](Reply reply) { finish_reply(held->get(), reply); });
+      return;
+    }
+    auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
+    auto channels = std::make_shared<PageChannels>(*this, generation.load());
+    worker->post([this, held, channels, name, arguments = std::move(arguments)] {
+      CallContext context{*states, *this, channels};
+      std::optional<Reply> reply = invoke(name, arguments, context);
+      Reply answer = reply ? std::move(*reply) : Reply::error("Command " + name + " not found");
+      run_on_main([held, answer = std::move(answer)] { finish_reply(held->get(), answer); });
+    });
+  }
+
+  // ---- the plug-ins ----
+  using Respond = std::function<void(Reply)>;
+
+  void schedule_save(std::uint32_t rid, int delay_ms) {
+    if (const auto it = save_timers.find(rid); it != save_timers.end()) {
+      g_source_remove(it->second);
+      save_timers.erase(it);
+    }
+    struct Timer {
+      Impl* impl;
+      std::uint32_t rid;
+    };
+    auto* timer = new Timer{this, rid};
+    const guint source = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay_ms),
+        [](gpointer data) -> gboolean {
+          auto* t = static_cast<Timer*>(data);
+          t->impl->save_timers.erase(t->rid);
+          if (auto status = t->impl->stores.save(t->rid, false); !status) {
+            g_printerr("ruvo: could not write a store: %s\n", status.error().c_str());
+          }
+          return G_SOURCE_REMOVE;
+        },
+        timer, [](gpointer data) { delete static_cast<Timer*>(data); });
+    save_timers[rid] = source;
+  }
+
+  void call_plugin(const std::string& key, const Json& arguments, const Respond& respond) {
+    const auto bar = key.find('|');
+    const std::string module = key.substr(7, bar - 7);
+    const std::string command = bar == std::string::npos ? std::string() : key.substr(bar + 1);
+    const Json& args = arguments.is_object() ? arguments : Json::object();
+
+    if (module == "store" && has_plugin("store")) {
+      auto reply = store_command(stores, command, args, [this](std::uint32_t rid, int ms) { schedule_save(rid, ms); });
+      respond(reply ? std::move(*reply) : Reply::error(not_supported(key)));
+      return;
+    }
+    if (module == "resources" && command == "close") return respond(close_resource(stores, args));
+    if (module == "event") return respond(event_command(command, args, key));
+    if (module == "window") return respond(window_command(command, key));
+    if (module == "app") return respond(app_command(command, key));
+    if (module == "clipboard-manager" && command == "write_text" && has_plugin("clipboard-manager")) {
+      const auto text = args.find("text");
+      if (text == args.end() || !text->is_string()) return respond(Reply::error("invalid args `text`: expected a string"));
+      GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+      const auto& value = text->get_ref<const std::string&>();
+      gtk_clipboard_set_text(clipboard, value.c_str(), static_cast<gint>(value.size()));
+      gtk_clipboard_store(clipboard);
+      return respond(Reply::null());
+    }
+    if (module == "dialog" && (command == "open" || command == "save") && has_plugin("dialog")) {
+      auto dialog_options = read_dialog_options(args);
+      if (!dialog_options) return respond(Reply::error(dialog_options.error()));
+      if (dialog_answers) return respond(Reply::value(dialog_answers->next()));
+      run_file_dialog(window ? GTK_WINDOW(window) : nullptr, command == "open" ? FileDialogKind::Open : FileDialogKind::Save,
+                      dialog_options.value(), [respond](Json answer) { respond(Reply::value(std::move(answer))); });
+      return;
+    }
+    if (module == "process" && command == "restart" && has_plugin("process")) {
+      respond(Reply::null());
+      restart();
+      return;
+    }
+    if (module == "window-state" && has_plugin("window-state")) {
+      if (command == "filename") return respond(Reply::value(kWindowStateFileName));
+      if (command == "save_window_state") {
+        save_window_state();
+        return respond(Reply::null());
+      }
+      if (command == "restore_state" && window) {
+        if (const auto* main = app_config::find_window(config, kMainLabel)) restore_window_state(*main);
+        return respond(Reply::null());
+      }
+    }
+    respond(Reply::error(not_supported(key)));
+  }
+
+  Reply event_command(const std::string& command, const Json& args, const std::string& key) {
+    const auto event = args.find("event");
+    if (event == args.end() || !event->is_string()) return Reply::error("invalid args `event`: expected a string");
+    const std::string name = event->get<std::string>();
+    if (command == "listen") {
+      const auto handler = args.find("handler");
+      if (handler == args.end() || !handler->is_number_unsigned()) {
+        return Reply::error("invalid args `handler`: expected a callback id");
+      }
+      return Reply::value(events.listen(name, handler->get<std::uint32_t>()));
+    }
+    if (command == "unlisten") {
+      const auto id = args.find("eventId");
+      if (id == args.end() || !id->is_number_unsigned()) return Reply::error("invalid args `eventId`: expected a number");
+      events.unlisten(name, id->get<std::uint32_t>());
+      return Reply::null();
+    }
+    if (command == "emit" || command == "emit_to") {
+      emit(name, args.contains("payload") ? args["payload"] : Json(nullptr));
+      return Reply::null();
+    }
+    return Reply::error(not_supported(key));
+  }
+
+  Reply window_command(const std::string& command, const std::string& key) {
+    if (command == "destroy") {
+      destroy_window();
+      return Reply::null();
+    }
+    if (!window) return Reply::error("window not found: main");
+    GtkWindow* w = GTK_WINDOW(window);
+    GdkWindow* gdk = gtk_widget_get_window(window);
+    const GdkWindowState flags = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
+    if (command == "close") {
+      gtk_window_close(w);
+      return Reply::null();
+    }
+    if (command == "internal_toggle_maximize") {
+      if (flags & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(w);
+      else gtk_window_maximize(w);
+      return Reply::null();
+    }
+    if (command == "is_maximized") return Reply::value((flags & GDK_WINDOW_STATE_MAXIMIZED) != 0);
+    if (command == "is_fullscreen") return Reply::value((flags & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+    if (command == "is_minimized") return Reply::value((flags & GDK_WINDOW_STATE_ICONIFIED) != 0);
+    if (command == "is_visible") return Reply::value(gtk_widget_get_visible(window) == TRUE);
+    if (command == "is_focused") return Reply::value(gtk_window_is_active(w) == TRUE);
+    if (command == "is_decorated") return Reply::value(gtk_window_get_decorated(w) == TRUE);
+    if (command == "is_resizable") return Reply::value(gtk_window_get_resizable(w) == TRUE);
+    if (command == "title") return Reply::value(gtk_window_get_title(w) ? gtk_window_get_title(w) : "");
+    if (command == "scale_factor") return Reply::value(gtk_widget_get_scale_factor(window));
+    if (command == "inner_size" || command == "outer_size") {
+      const int scale = gtk_widget_get_scale_factor(window);
+      int width = 0;
+      int height = 0;
+      gtk_window_get_size(w, &width, &height);
+      return Reply::value(Json{{"width", width * scale}, {"height", height * scale}});
+    }
+    return Reply::error(not_supported(key));
+  }
+
+  Reply app_command(const std::string& command, const std::string& key) {
+    if (command == "name") return Reply::value(config.product_name);
+    if (command == "version") return Reply::value(config.version);
+    if (command == "identifier") return Reply::value(config.identifier);
+    if (command == "runtime_version") {
+      return Reply::value(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+                          "." + std::to_string(webkit_get_micro_version()));
+    }
+    if (command == "supports_multiple_windows") return Reply::value(false);
+    return Reply::error(not_supported(key));
+  }
+
+  void restart() {
+    flush_everything();
+    std::vector<char*> argv;
+    for (auto& arg : options.argv) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv("/proc/self/exe", argv.data());
+    g_printerr("ruvo: restart failed\n");
+  }
+
+  // ---- GApplication ----
+  static void on_startup(GApplication*, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    if (const auto* main = app_config::find_window(impl->config, kMainLabel)) impl->create_window(*main);
+    impl->started = true;
+    if (impl->on_event) impl->on_event(*impl->owner, RunEvent{RunEvent::Kind::Ready, {}, {}});
+    if (impl->setup) {
+      if (auto status = impl->setup(*impl->owner); !status) {
+        g_printerr("ruvo: setting up the application failed: %s\n", status.error().c_str());
+        impl->exit_status = 1;
+        g_application_quit(G_APPLICATION(impl->app.get()));
+      }
+    }
+  }
+
+  static void on_activate(GApplication*, gpointer) {}
+
+  static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    int argc = 0;
+    gchar** argv = g_application_command_line_get_arguments(command_line, &argc);
+    RunEvent event{RunEvent::Kind::Opened, {}, {}};
+    const gchar* cwd = g_application_command_line_get_cwd(command_line);
+    event.working_folder = cwd ? cwd : "";
+    for (int i = 1; i < argc; ++i) {
+      const std::string_view arg = argv[i];
+      if (arg.starts_with("--")) continue;
+      event.arguments.emplace_back(arg);
+    }
+    g_strfreev(argv);
+    const bool remote = g_application_command_line_get_is_remote(command_line);
+    if (!event.arguments.empty() && impl->on_event) impl->on_event(*impl->owner, event);
+    if (remote && impl->window) gtk_window_present(GTK_WINDOW(impl->window));
+    return 0;
+  }
+
+  static gboolean on_signal(gpointer data) {
+    static_cast<Impl*>(data)->quit(0);
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+Builder& Builder::manage(StateObjects& states) {
+  states_ = &states;
+  return *this;
+}
+
+Builder& Builder::plugin(std::string name, unsigned flags) {
+  plugins_.emplace_back(std::move(name), flags);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  invoke_ = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+
+Result<std::unique_ptr<Shell>> Builder::build(app_config::ConfigContext context, ShellOptions options) {
+  if (!states_) return Error{"no state objects were registered"};
+  if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  auto impl = std::make_unique<Shell::Impl>(std::move(context), std::move(options));
+  impl->states = states_;
+  impl->plugins = plugins_;
+  impl->invoke = invoke_;
+  impl->setup = setup_;
+  for (const auto& [name, flags] : plugins_) {
+    if (name == "window-state") {
+      impl->state_flags = flags;
+      impl->state_file = std::string(g_get_user_config_dir()) + "/" + impl->config.identifier + "/" + kWindowStateFileName;
+    }
+  }
+  if (impl->options.automation) {
+    if (const char* answers = g_getenv("RUVO_TEST_DIALOG_ANSWERS"); answers && *answers) impl->dialog_answers.emplace(answers);
+  }
+  const bool unique = !impl->options.automation && session_bus_reachable();
+  const auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
+                                                    (unique ? 0 : G_APPLICATION_NON_UNIQUE));
+  impl->app.reset(gtk_application_new(impl->config.identifier.c_str(), flags));
+  if (!impl->app) return Error{"the application could not be created"};
+  auto shell = std::make_unique<Shell>(std::move(impl));
+  return shell;
+}
+
+Shell::Shell(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->owner = this; }
+
+Shell::~Shell() = default;
+
+int Shell::run(RunEventHandler on_event) {
+  Impl& impl = *impl_;
+  impl.on_event = std::move(on_event);
+  impl.worker = std::make_unique<BridgeWorker>();
+  GApplication* app = G_APPLICATION(impl.app.get());
+  g_signal_connect(app, "startup", G_CALLBACK(&Impl::on_startup), &impl);
+  g_signal_connect(app, "activate", G_CALLBACK(&Impl::on_activate), &impl);
+  g_signal_connect(app, "command-line", G_CALLBACK(&Impl::on_command_line), &impl);
+  const guint term = g_unix_signal_add(SIGTERM, &Impl::on_signal, &impl);
+  const guint interrupt = g_unix_signal_add(SIGINT, &Impl::on_signal, &impl);
+  std::vector<char*> argv;
+  std::vector<std::string> args = impl.options.argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int status = g_application_run(app, static_cast<int>(args.size()), argv.data());
+  g_source_remove(term);
+  g_source_remove(interrupt);
+  if (!impl.flushed_on_exit) {
+    impl.flush_everything();
+    impl.flushed_on_exit = true;
+  }
+  if (impl.on_event) impl.on_event(*this, RunEvent{RunEvent::Kind::Exit, {}, {}});
+  impl.worker.reset();
+  return status != 0 ? status : impl.exit_status;
+}
+
+bool Shell::has_window(std::string_view label) const { return label == kMainLabel && impl_->window != nullptr; }
+
+Status Shell::show_window(std::string_view label) {
+  if (!has_window(label)) return Error{"window not found"};
+  gtk_widget_show(impl_->window);
+  return ok_status();
+}
+
+Status Shell::focus_window(std::string_view label) {
+  if (!has_window(label)) return Error{"window not found"};
+  gtk_window_present(GTK_WINDOW(impl_->window));
+  return ok_status();
+}
+
+Status Shell::register_plugin(std::string name) {
+  impl_->plugins.emplace_back(std::move(name), 0);
+  return ok_status();
+}
+
+void Shell::emit(std::string_view event, const Json& payload) { impl_->emit(event, payload); }
+
+StateObjects& Shell::states() { return *impl_->states; }
+
+void Shell::exit(int status) { impl_->exit(status); }
+
+}  // namespace app_lib::shell

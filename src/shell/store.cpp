@@ -1,0 +1,107 @@
+#include "shell/store.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "shell/atomic_file.hpp"
+
+namespace app_lib::shell {
+namespace {
+
+// nlohmann::json keeps object members in a sorted map.
+nlohmann::json sorted(const Json& value) {
+  if (value.is_object()) {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [key, member] : value.items()) out[key] = sorted(member);
+    return out;
+  }
+  if (value.is_array()) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& element : value) out.push_back(sorted(element));
+    return out;
+  }
+  return nlohmann::json::parse(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+}  // namespace
+
+std::string store_file_text(const Json& values) {
+  return sorted(values).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Json store_values_from_text(std::string_view text) {
+  Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
+  return parsed;
+}
+
+bool is_bare_file_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+Result<std::uint32_t> StoreSet::load(std::string_view name, std::optional<int> auto_save_ms) {
+  if (!is_bare_file_name(name)) {
+    return Error{"invalid store path: only a bare file name is accepted, got `" + std::string(name) + "`"};
+  }
+  if (auto rid = find_rid(name)) return *rid;
+  auto it = stores_.find(name);
+  if (it == stores_.end()) {
+    Store store;
+    store.file = folder_ + "/" + std::string(name);
+    store.auto_save_ms = auto_save_ms;
+    if (auto text = read_whole_file(store.file)) store.values = store_values_from_text(*text);
+    it = stores_.emplace(std::string(name), std::move(store)).first;
+  }
+  const std::uint32_t rid = next_rid_++;
+  rids_.emplace(rid, it->first);
+  return rid;
+}
+
+std::optional<std::uint32_t> StoreSet::find_rid(std::string_view name) const {
+  for (const auto& [rid, store_name] : rids_) {
+    if (store_name == name) return rid;
+  }
+  return std::nullopt;
+}
+
+Store* StoreSet::find(std::uint32_t rid) {
+  const auto it = rids_.find(rid);
+  if (it == rids_.end()) return nullptr;
+  return &stores_.find(it->second)->second;
+}
+
+bool StoreSet::close(std::uint32_t rid) { return rids_.erase(rid) > 0; }
+
+Status StoreSet::reload(std::uint32_t rid) {
+  Store* store = find(rid);
+  if (!store) return Error{"store not found"};
+  const auto text = read_whole_file(store->file);
+  store->values = text ? store_values_from_text(*text) : Json::object();
+  store->dirty = false;
+  return ok_status();
+}
+
+Status StoreSet::save(std::uint32_t rid, bool force) {
+  Store* store = find(rid);
+  if (!store) return Error{"store not found"};
+  if (!force && !store->dirty) return ok_status();
+  return write(*store);
+}
+
+Status StoreSet::flush_all() {
+  Status first = ok_status();
+  for (auto& [name, store] : stores_) {
+    if (!store.dirty) continue;
+    auto status = write(store);
+    if (!status.ok() && first.ok()) first = std::move(status);
+  }
+  return first;
+}
+
+Status StoreSet::write(Store& store) {
+  auto status = write_file_atomically(store.file, store_file_text(store.values));
+  if (status.ok()) store.dirty = false;
+  return status;
+}
+
+}  // namespace app_lib::shell

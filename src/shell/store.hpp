@@ -1,0 +1,62 @@
+// The key-value store plug-in's data: JSON files in the application data folder, kept open for the
+// whole process so that a page reload finds every value set before, written or not.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lib/support/json.hpp"
+#include "lib/support/result.hpp"
+
+namespace app_lib::shell {
+
+inline constexpr int kDefaultAutoSaveMs = 100;
+
+struct Store {
+  std::string file;          // absolute path
+  Json values = Json::object();
+  bool dirty = false;        // changed since last written
+  std::optional<int> auto_save_ms = kDefaultAutoSaveMs;  // none: written only on save and on exit
+};
+
+// The text a store file holds: members in ascending key order at every level, indented by two.
+std::string store_file_text(const Json& values);
+
+// The values a store file's text holds; an empty object for anything but a JSON object.
+Json store_values_from_text(std::string_view text);
+
+// Only a bare file name is accepted: not empty, no "/", no NUL, not "." or "..".
+bool is_bare_file_name(std::string_view name);
+
+class StoreSet {
+ public:
+  explicit StoreSet(std::string folder) : folder_(std::move(folder)) {}
+
+  // Opens the named store (lazily reading its file) and answers its resource id; a store already open
+  // answers its id again. `auto_save_ms` applies to a store opened here for the first time.
+  Result<std::uint32_t> load(std::string_view name, std::optional<int> auto_save_ms = kDefaultAutoSaveMs);
+  // The resource id of an open store, if any.
+  std::optional<std::uint32_t> find_rid(std::string_view name) const;
+  Store* find(std::uint32_t rid);
+  // Forgets a resource id; the store's values stay with the process and are still written on exit.
+  bool close(std::uint32_t rid);
+  // Replaces the values with the file's content.
+  Status reload(std::uint32_t rid);
+  // Writes the store now if it changed (or always, with `force`).
+  Status save(std::uint32_t rid, bool force = true);
+  // Writes every changed store; answers the first failure.
+  Status flush_all();
+
+ private:
+  Status write(Store& store);
+
+  std::string folder_;
+  std::map<std::string, Store, std::less<>> stores_;  // by file name
+  std::map<std::uint32_t, std::string> rids_;
+  std::uint32_t next_rid_ = 1;
+};
+
+}  // namespace app_lib::shell
