@@ -10,6 +10,7 @@
 #include "lib/dispatch.hpp"
 #include "lib/open_paths.hpp"
 #include "lib/support/system_error.hpp"
+#include "ruvo/open_requests.hpp"
 #include "shell/events.hpp"
 #include "shell/window_state.hpp"
 
@@ -71,11 +72,7 @@ void handle_run_event(shell::Shell& shell, const shell::RunEvent& event) {
   if (event.kind != shell::RunEvent::Kind::Opened) return;
   auto paths = open_paths_from_arguments(event.arguments, event.working_folder);
   if (paths.empty()) return;
-  auto& state = shell.states().ruvo;
-  {
-    const std::lock_guard lock(state.pending_mutex);
-    for (auto& path : paths) state.pending_open_paths.push_back(std::move(path));
-  }
+  if (!ruvo::queue_open_paths(shell.states().ruvo, std::move(paths)).ok()) return;
   shell.emit(shell::kOpenRequestEvent, nullptr);
 }
 
