@@ -1,0 +1,225 @@
+// A user works on a folder in the real application under Xvfb: dialogs answered by the shell's test
+// double, HOME and the XDG folders in a scratch folder, the Trash inside it.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import en from '../../ui/public/i18n/en.json' with { type: 'json' };
+import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
+import { Keys, appBinary, launchApp, scratchUser } from './desktop-session.mjs';
+
+const shots = process.env.RUVO_E2E_SCREENSHOTS;
+const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
+
+/** The folder the stories work on, with names whose order tells case-blind sorting from byte order. */
+function makeProject(home) {
+  const root = join(home, 'proj');
+  mkdirSync(join(root, 'b-dir'), { recursive: true });
+  mkdirSync(join(root, 'A-dir'));
+  writeFileSync(join(root, 'b-dir', 'inner.md'), 'inner\n');
+  writeFileSync(join(root, 'z.md'), 'zed\n');
+  writeFileSync(join(root, 'a.md'), 'alpha\n');
+  writeFileSync(join(root, 'B.md'), 'bravo\n');
+  writeFileSync(join(root, 'notes.txt'), 'notes\n');
+  writeFileSync(join(root, 'big.md'), 'x'.repeat(2 * 1024 * 1024 + 1));
+  return root;
+}
+
+const read = (path) => readFileSync(path, 'utf8');
+
+describe('a folder in the desktop application', { skip }, () => {
+  let user;
+  let project;
+  let app;
+  let s;
+
+  before(async () => {
+    user = scratchUser();
+    project = makeProject(user.home);
+    app = await launchApp(user, { answers: [project] });
+    s = app.session;
+  });
+
+  after(async () => {
+    await app?.stop();
+    user?.remove();
+  });
+
+  const rowPaths = () => s.run(() => [...document.querySelectorAll('app-file-tree [data-path]')].map((row) => row.getAttribute('data-path')));
+  const tabPaths = () => s.run(() => [...document.querySelectorAll('app-tab-bar [role="tab"][data-path]')].map((tab) => tab.getAttribute('data-path')));
+  const activeTab = () => s.run(() => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') ?? null);
+  const dialogShown = () => s.run(() => document.querySelector('[role="dialog"]') !== null);
+  const openRow = async (path) => {
+    await s.click(`app-file-tree [data-path="${path}"]`);
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, `tab ${path}`, path);
+  };
+  /** Types at the end of the active document in the code editor. */
+  const typeInEditor = async (text) => {
+    await s.click('.monaco-editor .view-lines');
+    await s.chord([Keys.control], '\uE010');
+    await s.keys(...text);
+  };
+  const answerPrompt = async (choice) => {
+    await s.waitFor(() => document.querySelector('[role="dialog"]') !== null, 'the prompt');
+    await s.click(`[role="dialog"] [data-choice="${choice}"]`);
+    await s.waitFor(() => document.querySelector('app-unsaved-dialog [role="dialog"]') === null, 'the prompt to close');
+  };
+  const menuItem = async (path, item) => {
+    await s.contextClick(`app-file-tree [data-path="${path}"]`);
+    await s.click(`[data-menu="node"] [data-item="${item}"]`);
+  };
+
+  it('opens the folder and shows folders first, then files, each by case-blind name', async () => {
+    await s.click('app-welcome [data-action="openFolder"]');
+    await s.waitFor(() => document.querySelectorAll('app-file-tree [data-path]').length > 0, 'the tree');
+    assert.deepEqual(
+      await rowPaths(),
+      ['A-dir', 'b-dir', 'a.md', 'B.md', 'big.md', 'notes.txt', 'z.md'].map((name) => join(project, name)),
+    );
+    assert.equal(await s.text('[data-part="folderName"]'), 'proj');
+  });
+
+  it('opens two documents in tabs and switches between them without a prompt after an edit', async () => {
+    await openRow(join(project, 'a.md'));
+    await openRow(join(project, 'B.md'));
+    assert.deepEqual(await tabPaths(), [join(project, 'a.md'), join(project, 'B.md')]);
+    await typeInEditor(' edited');
+    await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
+    await s.click(`app-tab-bar [data-path="${join(project, 'a.md')}"]`);
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'a.md active', join(project, 'a.md'));
+    assert.equal(await dialogShown(), false);
+    assert.equal(await s.run((p) => document.querySelector(`app-tab-bar [data-path="${p}"] button`).hasAttribute('data-dirty'), join(project, 'B.md')), true);
+    if (shots) await s.screenshot(join(shots, 'desktop-two-tabs.png'));
+  });
+
+  it('asks before closing the edited tab: Escape keeps the prompt, Cancel the tab, Discard the file', async () => {
+    const b = join(project, 'B.md');
+    await s.click(`app-tab-bar [data-path="${b}"] button`);
+    await s.waitFor(() => document.querySelector('[role="dialog"]') !== null, 'the prompt');
+    assert.match(await s.text('[role="dialog"]'), /"B\.md" has unsaved changes/);
+    await s.keys(Keys.escape);
+    assert.equal(await dialogShown(), true);
+    await answerPrompt('cancel');
+    assert.deepEqual(await tabPaths(), [join(project, 'a.md'), b]);
+    await s.click(`app-tab-bar [data-path="${b}"] button`);
+    await answerPrompt('discard');
+    await s.waitFor((p) => !document.querySelector(`app-tab-bar [data-path="${p}"]`), 'the tab to close', b);
+    assert.equal(read(b), 'bravo\n');
+  });
+
+  it('writes the text when the prompt is answered with Save', async () => {
+    const b = join(project, 'B.md');
+    await openRow(b);
+    await typeInEditor(' saved');
+    await s.click(`app-tab-bar [data-path="${b}"] button`);
+    await answerPrompt('save');
+    await s.waitFor((p) => !document.querySelector(`app-tab-bar [data-path="${p}"]`), 'the tab to close', b);
+    assert.equal(read(b), 'bravo\n saved');
+  });
+
+  it('creates, renames, copies and pastes, and deletes entries to the Trash', async () => {
+    await s.click('app-sidebar [data-action="newFile"]');
+    await s.waitFor(() => document.activeElement?.getAttribute('data-row') === 'create', 'the create row');
+    await s.keys(...'fresh', Keys.enter);
+    const fresh = join(project, 'fresh.md');
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'fresh.md', fresh);
+    assert.equal(existsSync(fresh), true);
+
+    await menuItem(fresh, 'rename');
+    await s.waitFor(() => document.activeElement?.getAttribute('data-row') === 'rename', 'the rename row');
+    await s.keys(...'renamed.md', Keys.enter);
+    const renamed = join(project, 'renamed.md');
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'renamed.md', renamed);
+    assert.deepEqual([existsSync(fresh), existsSync(renamed)], [false, true]);
+
+    await menuItem(renamed, 'copy');
+    await menuItem(join(project, 'A-dir'), 'paste');
+    await s.waitFor(() => true, 'the paste');
+    const pasted = join(project, 'A-dir', 'renamed.md');
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'the pasted copy', pasted);
+    assert.equal(existsSync(pasted), true);
+
+    await menuItem(renamed, 'delete');
+    await s.waitFor(() => document.querySelector('app-delete-dialog [role="dialog"]') !== null, 'the delete prompt');
+    assert.equal(await s.text('app-delete-dialog p'), 'Move “renamed.md” to the Trash?');
+    await s.click('app-delete-dialog [data-choice="confirm"]');
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) === null, 'the row to go', renamed);
+    assert.equal(existsSync(renamed), false);
+    assert.ok(readdirSync(user.trash).includes('renamed.md'), 'the deleted file is in the Trash');
+  });
+
+  it('saves a document under a new name', async () => {
+    const target = join(project, 'copy-of-a.md');
+    app.setAnswers([project, target]);
+    await openRow(join(project, 'a.md'));
+    await s.click('app-header [data-action="saveAs"]');
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'the renamed tab', target);
+    assert.equal(read(target), 'alpha\n');
+  });
+
+  it('shows the translated error for a file over 2 MiB', async () => {
+    await s.click(`app-file-tree [data-path="${join(project, 'big.md')}"]`);
+    await s.waitFor(() => document.querySelector('[data-part="errorToast"]') !== null, 'the error toast');
+    const expected = en.errors.tooLarge.replace('{{detail}}', '');
+    const shown = await s.text('[data-part="errorToast"] span');
+    assert.ok(shown.startsWith(expected.slice(0, expected.indexOf('('))), shown);
+    assert.doesNotMatch(shown, /^tooLarge/);
+    if (shots) await s.screenshot(join(shots, 'desktop-too-large.png'));
+    await s.click('[data-part="errorToast"] button');
+    await s.waitFor(() => document.querySelector('[data-part="errorToast"]') === null, 'the toast to go');
+  });
+
+  it('changes the language only after the prompt: Cancel keeps everything, Discard reloads in Japanese', async () => {
+    const a = join(project, 'a.md');
+    await openRow(a);
+    await typeInEditor(' dirty');
+    await s.click('app-header [data-action="language"]');
+    await s.click('#language-selector-menu [data-language="ja"]');
+    await answerPrompt('cancel');
+    assert.equal(await activeTab(), a);
+    assert.equal(await s.text('[data-status="save"]'), en.status.unsaved);
+    await s.click('app-header [data-action="language"]');
+    await s.click('#language-selector-menu [data-language="ja"]');
+    await s.waitFor(() => document.querySelector('[role="dialog"]') !== null, 'the prompt');
+    await s.click('[role="dialog"] [data-choice="discard"]');
+    await s.waitFor((tagline) => document.body.textContent.includes(tagline), 'the Japanese welcome page', ja.app.tagline);
+    assert.equal(read(a), 'alpha\n');
+  });
+});
+
+describe('leaving the desktop application', { skip }, () => {
+  it('asks about a dirty tab when the window is closed', async () => {
+    const user = scratchUser();
+    const project = makeProject(user.home);
+    const app = await launchApp(user, { answers: [join(project, 'a.md')] });
+    const s = app.session;
+    try {
+      await s.click('app-welcome [data-action="openFile"]');
+      await s.waitFor(() => document.querySelector('.monaco-editor .view-lines') !== null, 'the editor');
+      await s.click('.monaco-editor .view-lines');
+      await s.keys(...'x');
+      await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
+      app.closeWindow();
+      await s.waitFor(() => document.querySelector('app-unsaved-dialog [role="dialog"]') !== null, 'the prompt');
+      assert.match(await s.text('[role="dialog"]'), /"a\.md" has unsaved changes/);
+      await s.click('[role="dialog"] [data-choice="cancel"]');
+      assert.equal(app.exitStatus(), null);
+    } finally {
+      await app.stop();
+      user.remove();
+    }
+  });
+
+  it('ends with exit status 0 on quit', async () => {
+    const user = scratchUser();
+    const app = await launchApp(user);
+    try {
+      await app.session.run(() => window.__RUVO_BRIDGE__.invoke('quit_app', {}).catch(() => undefined) && true).catch(() => undefined);
+      assert.equal(await app.waitForExit(), 0);
+    } finally {
+      await app.stop();
+      user.remove();
+    }
+  });
+});
