@@ -282,11 +282,10 @@ struct Shell::Impl final : AppHandle {
     }
 
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    GObjectPtr<WebKitUserScript> script(webkit_user_script_new(bridge_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                               nullptr));
-    webkit_user_content_manager_add_script(content.get(), script.get());
-    // The reference returned by webkit_user_script_new is released by the holder.
+    WebKitUserScript* script = webkit_user_script_new(bridge_script(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
 
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                         content.get(), "is-controlled-by-automation",
@@ -419,7 +418,9 @@ struct Shell::Impl final : AppHandle {
     if (!method || std::string_view(method) != "POST") return false;
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-    return origin && is_app_origin(origin);
+    const char* referer = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+    return call_origin_allowed(origin ? std::optional<std::string_view>(origin) : std::nullopt,
+                               referer ? std::optional<std::string_view>(referer) : std::nullopt);
   }
 
   void handle_call(WebKitURISchemeRequest* request, const std::string& name) {

@@ -7,7 +7,8 @@ namespace {
 
 Result<std::uint32_t> read_rid(const Json& arguments) {
   const auto it = arguments.find("rid");
-  if (it == arguments.end() || !it->is_number_unsigned() || it->get<std::uint64_t>() > UINT32_MAX) {
+  if (it == arguments.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0 ||
+      it->get<std::int64_t>() > UINT32_MAX) {
     return Error{"invalid args `rid`: expected a resource id"};
   }
   return it->get<std::uint32_t>();

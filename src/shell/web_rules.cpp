@@ -101,6 +101,11 @@ std::optional<std::string> ipc_command_name(std::string_view uri_path) {
 
 bool is_app_origin(std::string_view origin) { return origin == kAppOrigin; }
 
+bool call_origin_allowed(std::optional<std::string_view> origin, std::optional<std::string_view> referer) {
+  if (origin) return is_app_origin(*origin);
+  return referer && referer->starts_with(kAppOrigin) && referer->substr(kAppOrigin.size()).starts_with("/");
+}
+
 bool navigation_allowed(std::string_view uri) {
   if (starts_with_origin(uri)) return true;
   if (uri.starts_with("blob:")) return starts_with_origin(uri.substr(5));

@@ -28,6 +28,11 @@ std::optional<std::string> percent_decode(std::string_view text);
 // Whether an Origin header names the app's own origin.
 bool is_app_origin(std::string_view origin);
 
+// Whether a bridge call comes from the app's own page. WebKit sends no Origin header on a same-origin
+// request; every cross-origin one (another site, a sandboxed frame: "null") carries it. So: an Origin
+// must be the app's, and without one the Referer must be a page of the app origin.
+bool call_origin_allowed(std::optional<std::string_view> origin, std::optional<std::string_view> referer);
+
 // Whether the web view may navigate to (or open a frame of) `uri`: the app origin, blob: URLs of the
 // app origin (the PDF viewer) and about: pages.
 bool navigation_allowed(std::string_view uri);

@@ -1,0 +1,49 @@
+#include "shell/dialog_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include "temp_folder.hpp"
+
+namespace app_lib::shell {
+namespace {
+
+TEST(DialogRules, ExtensionPatternsIgnoreLetterCase) {
+  const struct {
+    const char* name;
+    const char* extension;
+    const char* pattern;
+  } cases[] = {
+      {"markdown", "md", "*.[mM][dD]"},
+      {"digits stay", "mp4", "*.[mM][pP]4"},
+      {"everything", "*", "*"},
+      {"glob characters escaped", "a?", "*.[aA][?]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(extension_pattern(c.extension), c.pattern) << c.name;
+}
+
+TEST(DialogRules, OptionsKeepFilterOrder) {
+  const auto options = read_dialog_options(Json::parse(
+      R"({"options":{"directory":false,"multiple":true,"title":"Open","filters":[{"name":"Markdown","extensions":["md","markdown"]},{"name":"All","extensions":["*"]}]}})"));
+  ASSERT_TRUE(options.ok());
+  EXPECT_TRUE(options.value().multiple);
+  EXPECT_EQ(options.value().title, "Open");
+  ASSERT_EQ(options.value().filters.size(), 2u);
+  EXPECT_EQ(options.value().filters[0].name, "Markdown");
+  EXPECT_EQ(options.value().filters[0].extensions, (std::vector<std::string>{"md", "markdown"}));
+  EXPECT_FALSE(read_dialog_options(Json::parse(R"({"options":{"title":5}})")).ok());
+}
+
+TEST(DialogRules, TestDoubleAnswersInOrderThenNull) {
+  testing::TempFolder folder;
+  folder.write("answers.json", R"(["/tmp/a.md", null, ["/tmp/b.md", "/tmp/c.md"]])");
+  DialogAnswers answers(folder.file("answers.json"));
+  EXPECT_EQ(answers.next(), "/tmp/a.md");
+  EXPECT_EQ(answers.next(), nullptr);
+  EXPECT_EQ(answers.next(), Json::parse(R"(["/tmp/b.md","/tmp/c.md"])"));
+  EXPECT_EQ(answers.next(), nullptr);
+  DialogAnswers missing(folder.file("none.json"));
+  EXPECT_EQ(missing.next(), nullptr);
+}
+
+}  // namespace
+}  // namespace app_lib::shell

@@ -1,0 +1,49 @@
+#include "lib/open_paths.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app_lib {
+namespace {
+
+TEST(OpenPaths, FileUrls) {
+  const struct {
+    const char* name;
+    const char* url;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"no host", "file:///home/ada/notes.md", "/home/ada/notes.md"},
+      {"localhost", "file://localhost/home/ada/notes.md", "/home/ada/notes.md"},
+      {"localhost in capitals", "file://LOCALHOST/x.md", "/x.md"},
+      {"another host", "file://server/share/x.md", std::nullopt},
+      {"escaped blank", "file:///tmp/my%20notes.md", "/tmp/my notes.md"},
+      {"query and fragment dropped", "file:///tmp/a.md?x=1#top", "/tmp/a.md"},
+      {"invalid UTF-8 replaced", "file:///tmp/%FF.md", "/tmp/\xEF\xBF\xBD.md"},
+      {"valid UTF-8 kept", "file:///tmp/%C3%A9.md", "/tmp/\xC3\xA9.md"},
+      {"no hierarchical path", "file:notes.md", std::nullopt},
+      {"not a file URL", "https://example.invalid/a.md", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(file_url_to_path(c.url), c.path) << c.name;
+}
+
+TEST(OpenPaths, LaunchArguments) {
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> paths;
+  } cases[] = {
+      {"relative path made absolute", {"notes.md"}, {"/work/dir/notes.md"}},
+      {"absolute path kept", {"/tmp/a.md"}, {"/tmp/a.md"}},
+      {"file URL converted", {"file:///tmp/b.md"}, {"/tmp/b.md"}},
+      {"other URLs skipped", {"https://example.invalid/x", "/tmp/c.md"}, {"/tmp/c.md"}},
+      {"order kept", {"b.md", "a.md"}, {"/work/dir/b.md", "/work/dir/a.md"}},
+      {"empty argument skipped", {""}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(open_paths_from_arguments(c.arguments, "/work/dir"), c.paths) << c.name;
+}
+
+}  // namespace
+}  // namespace app_lib
