@@ -132,10 +132,16 @@ class GlobCompiler {
         std::string high_text;
         if (!class_char(high, high_text)) return {};
         if (high < low) {
-          fault_ = "invalid range " + low_text + "-" + high_text + " in a character class";
+          fault_ = "invalid range ";
+          fault_ += low_text;
+          fault_ += '-';
+          fault_ += high_text;
+          fault_ += " in a character class";
           return {};
         }
-        items += escape_literal(low_text) + "-" + escape_literal(high_text);
+        items += escape_literal(low_text);
+        items += '-';
+        items += escape_literal(high_text);
       } else {
         items += escape_literal(low_text);
       }

@@ -1,7 +1,6 @@
 #include "ruvo/regex_dialect.hpp"
 
 #include <algorithm>
-
 #include <optional>
 
 namespace app_lib::ruvo {
@@ -279,7 +278,7 @@ class Translator {
   DialectMode mode_;
   std::size_t pos_ = 0;
   bool extended_ = false;
-  bool after_quantifier_ = false;  // the last character stepped over may have been a quantifier
+  bool after_quantifier_ = false;     // the last character stepped over may have been a quantifier
   std::vector<bool> saved_extended_;  // the extended flag outside each open group
   TranslatedPattern out_;
   std::optional<DialectFault> fault_;
@@ -311,7 +310,9 @@ std::string escape_literal(std::string_view text) {
   for (const char c : text) {
     const auto u = static_cast<unsigned char>(c);
     const bool alnum = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
-    if (u >= 0x21 && u <= 0x7E && !alnum) out += '\\';
+    // White space too, so that quoted text keeps its blanks in extended mode.
+    const bool space = u == ' ' || (u >= 0x09 && u <= 0x0D);
+    if ((u >= 0x21 && u <= 0x7E && !alnum) || space) out += '\\';
     out += c;
   }
   return out;

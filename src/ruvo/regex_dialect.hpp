@@ -23,8 +23,8 @@ enum class DialectMode {
 };
 
 struct TranslatedPattern {
-  std::string pcre;                          // the pattern handed to PCRE2
-  std::vector<std::size_t> source_offsets;   // for each byte of `pcre`, the offset in the source it came from
+  std::string pcre;                         // the pattern handed to PCRE2
+  std::vector<std::size_t> source_offsets;  // for each byte of `pcre`, the offset in the source it came from
 };
 
 // A dialect fault, refused before PCRE2 sees the pattern.
@@ -40,7 +40,7 @@ std::variant<TranslatedPattern, DialectFault> translate_pattern(std::string_view
 // Byte length of the UTF-8 character that starts at `pos` (1 at or past the end of the text).
 std::size_t next_char_length(std::string_view text, std::size_t pos);
 
-// The pattern text that matches `text` literally: every ASCII punctuation character is escaped.
+// The pattern text that matches `text` literally: every ASCII punctuation and white-space character is escaped.
 std::string escape_literal(std::string_view text);
 
 }  // namespace app_lib::ruvo

@@ -8,20 +8,40 @@
 namespace app_lib::ruvo {
 namespace {
 
-Json to_json(const SearchLine& line) {
+// The answer is built by moving the texts in: it can hold thousands of lines.
+Json to_json(SearchLine&& line) {
   Json ranges = Json::array();
-  for (const auto& [start, end] : line.ranges) ranges.push_back(Json::array({start, end}));
-  return Json{{"line", line.line}, {"text", line.text}, {"ranges", std::move(ranges)}};
+  ranges.get_ref<Json::array_t&>().reserve(line.ranges.size());
+  for (const auto& [start, end] : line.ranges) {
+    Json pair = Json::array();
+    pair.push_back(start);
+    pair.push_back(end);
+    ranges.push_back(std::move(pair));
+  }
+  Json out = Json::object();
+  out["line"] = line.line;
+  out["text"] = std::move(line.text);
+  out["ranges"] = std::move(ranges);
+  return out;
 }
 
-Json to_json(const SearchResponse& response) {
+Json to_json(SearchResponse&& response) {
   Json files = Json::array();
-  for (const SearchFileResult& file : response.files) {
+  files.get_ref<Json::array_t&>().reserve(response.files.size());
+  for (SearchFileResult& file : response.files) {
     Json lines = Json::array();
-    for (const SearchLine& line : file.lines) lines.push_back(to_json(line));
-    files.push_back(Json{{"path", file.path}, {"lines", std::move(lines)}});
+    lines.get_ref<Json::array_t&>().reserve(file.lines.size());
+    for (SearchLine& line : file.lines) lines.push_back(to_json(std::move(line)));
+    Json entry = Json::object();
+    entry["path"] = std::move(file.path);
+    entry["lines"] = std::move(lines);
+    files.push_back(std::move(entry));
   }
-  return Json{{"files", std::move(files)}, {"matchCount", response.match_count}, {"truncated", response.truncated}};
+  Json out = Json::object();
+  out["files"] = std::move(files);
+  out["matchCount"] = response.match_count;
+  out["truncated"] = response.truncated;
+  return out;
 }
 
 // The root as it is now, or the command's error: "lockPoisoned" or "noWorkspace".
@@ -35,13 +55,12 @@ Result<std::string> current_root(RuvoState& state) {
 }  // namespace
 
 Reply search_in_folder(std::string query, bool case_sensitive, bool whole_word, bool is_regex,
-                       std::string include_globs, std::string exclude_globs, bool show_hidden,
-                       RuvoState& state) {
+                       std::string include_globs, std::string exclude_globs, bool show_hidden, RuvoState& state) {
   auto root = current_root(state);
   if (!root.ok()) return Reply::error(root.error());
-  const SearchOptions options{std::move(query), case_sensitive,         whole_word, is_regex,
+  const SearchOptions options{std::move(query),         case_sensitive,           whole_word, is_regex,
                               std::move(include_globs), std::move(exclude_globs), show_hidden};
-  return Reply::from(search_folder(root.value(), options), [](const SearchResponse& r) { return to_json(r); });
+  return Reply::from(search_folder(root.value(), options), [](SearchResponse&& r) { return to_json(std::move(r)); });
 }
 
 Reply replace_in_file(std::string path, std::string query, bool case_sensitive, bool whole_word, bool is_regex,
@@ -49,10 +68,11 @@ Reply replace_in_file(std::string path, std::string query, bool case_sensitive, 
                       RuvoState& state) {
   auto root = current_root(state);
   if (!root.ok()) return Reply::error(root.error());
-  const ReplaceRequest request{std::move(path),        std::move(query), case_sensitive, whole_word, is_regex,
-                               std::move(replacement), std::move(occurrences)};
-  return Reply::from(replace_in_document(root.value(), request),
-                     [](std::uint32_t count) { return Json{{"replacedCount", count}}; });
+  const ReplaceRequest request{std::move(path), std::move(query),       case_sensitive,        whole_word,
+                               is_regex,        std::move(replacement), std::move(occurrences)};
+  return Reply::from(replace_in_document(root.value(), request), [](std::uint32_t count) {
+    return Json{{"replacedCount", count}};
+  });
 }
 
 }  // namespace app_lib::ruvo

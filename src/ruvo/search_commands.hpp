@@ -12,10 +12,8 @@
 namespace app_lib::ruvo {
 
 Reply search_in_folder(std::string query, bool case_sensitive, bool whole_word, bool is_regex,
-                       std::string include_globs, std::string exclude_globs, bool show_hidden,
-                       RuvoState& state);
+                       std::string include_globs, std::string exclude_globs, bool show_hidden, RuvoState& state);
 Reply replace_in_file(std::string path, std::string query, bool case_sensitive, bool whole_word, bool is_regex,
-                      std::string replacement, std::optional<std::vector<std::uint32_t>> occurrences,
-                      RuvoState& state);
+                      std::string replacement, std::optional<std::vector<std::uint32_t>> occurrences, RuvoState& state);
 
 }  // namespace app_lib::ruvo

@@ -14,8 +14,8 @@ namespace {
 constexpr std::uint32_t kMatchLimit = 10000000;
 constexpr std::uint32_t kDepthLimit = 250000;
 constexpr std::uint32_t kHeapLimitKib = 65536;
-constexpr std::size_t kJitStackStart = 32 * 1024;
-constexpr std::size_t kJitStackMax = 2 * 1024 * 1024;
+constexpr std::size_t kJitStackStart = std::size_t{32} * 1024;
+constexpr std::size_t kJitStackMax = std::size_t{2} * 1024 * 1024;
 
 std::string engine_message(int code) {
   PCRE2_UCHAR buffer[256];
@@ -72,9 +72,9 @@ Result<pcre2_code*> compile(std::string_view source, DialectMode mode, bool case
   pcre2_pattern_info(code, PCRE2_INFO_SIZE, &size);
   if (size > kRegexSizeLimit) {
     pcre2_code_free(code);
-    return Error{"invalidRegex: " + one_line("the compiled expression of " + std::string(source) + " takes " +
-                                             std::to_string(size) + " bytes, more than the limit of " +
-                                             std::to_string(kRegexSizeLimit))};
+    return Error{"invalidRegex: " +
+                 one_line("the compiled expression of " + std::string(source) + " takes " + std::to_string(size) +
+                          " bytes, more than the limit of " + std::to_string(kRegexSizeLimit))};
   }
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // without JIT the interpreter runs, with the same results
   return code;
@@ -171,8 +171,8 @@ std::optional<std::string_view> RegexMatcher::group(std::string_view name_or_num
   std::uint32_t number = 0;
   const char* first = name_or_number.data();
   const char* last = first + name_or_number.size();
-  const bool digits = !name_or_number.empty() &&
-                      name_or_number.find_first_not_of("0123456789") == std::string_view::npos;
+  const bool digits =
+      !name_or_number.empty() && name_or_number.find_first_not_of("0123456789") == std::string_view::npos;
   if (digits) {
     const auto [end, ec] = std::from_chars(first, last, number);
     if (ec != std::errc() || end != last) return std::nullopt;
@@ -183,9 +183,9 @@ std::optional<std::string_view> RegexMatcher::group(std::string_view name_or_num
     number = static_cast<std::uint32_t>(found);
   }
   if (number >= pcre2_get_ovector_count(exact_data_)) return std::nullopt;
-  const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(exact_data_);
-  if (ovector[2 * number] == PCRE2_UNSET) return std::nullopt;
-  return last_subject_.substr(ovector[2 * number], ovector[2 * number + 1] - ovector[2 * number]);
+  const PCRE2_SIZE* pair = pcre2_get_ovector_pointer(exact_data_) + std::size_t{2} * number;
+  if (pair[0] == PCRE2_UNSET) return std::nullopt;
+  return last_subject_.substr(pair[0], pair[1] - pair[0]);
 }
 
 }  // namespace app_lib::ruvo

@@ -78,8 +78,7 @@ class RegexMatcher {
   std::optional<std::string_view> group(std::string_view name_or_number) const;
 
  private:
-  FindOutcome run(pcre2_real_code_8* code, pcre2_real_match_data_8* data, std::string_view subject,
-                  std::size_t from);
+  FindOutcome run(pcre2_real_code_8* code, pcre2_real_match_data_8* data, std::string_view subject, std::size_t from);
 
   const SearchRegex& regex_;
   pcre2_real_match_context_8* context_ = nullptr;

@@ -46,8 +46,8 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 
 std::uint32_t utf16_offset(std::string_view line, std::size_t pos) { return Utf16Cursor(line).at(pos); }
 
-LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text,
-                              const std::vector<std::string_view>& lines, std::size_t limit) {
+LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text, const std::vector<std::string_view>& lines,
+                              std::size_t limit) {
   LineMatches result;
   if (limit == 0) return result;
   // Matches one line; false once the limit is reached or matching failed.
@@ -150,7 +150,8 @@ Result<ReplaceOutcome> replace_in_text(RegexMatcher& matcher, std::string_view t
   const auto replace = [&](std::size_t start, std::size_t end) {
     outcome.text.append(text.substr(copied, start - copied));
     if (is_regex) {
-      expand_template(replacement, [&](std::string_view name) { return matcher.group(name); }, outcome.text);
+      expand_template(
+          replacement, [&](std::string_view name) { return matcher.group(name); }, outcome.text);
     } else {
       outcome.text.append(replacement);
     }

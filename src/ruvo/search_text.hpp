@@ -38,8 +38,8 @@ struct LineMatches {
   std::vector<LineMatch> matches;
   std::optional<std::string> failure;
 };
-LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text,
-                              const std::vector<std::string_view>& lines, std::size_t limit);
+LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text, const std::vector<std::string_view>& lines,
+                              std::size_t limit);
 
 // True when the text cannot hold a non-empty line match (a quick whole-text scan says so). The
 // text need not be well-formed UTF-8.

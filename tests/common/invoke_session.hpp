@@ -17,16 +17,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/paths.hpp"
+
 namespace ruvo_test {
 
 using Json = nlohmann::ordered_json;
 
 class InvokeSession {
  public:
-  // Starts the runner named by the RUVO_INVOKE environment variable (set by CTest).
+  // Starts build/ruvo-invoke with `extra_env` ("NAME=value") added to the environment.
   explicit InvokeSession(const std::vector<std::string>& extra_env = {}) {
-    const char* path = std::getenv("RUVO_INVOKE");
-    if (path == nullptr) throw std::runtime_error("RUVO_INVOKE is not set");
+    const std::string runner = build_path("ruvo-invoke");
+    const char* path = runner.c_str();
     int to_child[2];
     int from_child[2];
     if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) {

@@ -1,10 +1,10 @@
 // Path pattern lists: splitting, the four globs per pattern, the glob syntax and its faults.
+#include "ruvo/glob_set.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "ruvo/glob_set.hpp"
 
 namespace app_lib::ruvo {
 namespace {
@@ -32,7 +32,10 @@ TEST(BuildGlobSet, SelectsRelativePaths) {
       {"globs ignore case of non-ASCII letters", "\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9/a.md", true},
       {"trailing slashes are removed", "docs//", "docs/a.md", true},
       {"blanks around pieces are trimmed", "  docs/ , , *.json ", "x/a.json", true},
-      {"Unicode blanks are trimmed", "\xE2\x80\x83" "docs\xC2\xA0", "docs/a.md", true},
+      {"Unicode blanks are trimmed",
+       "\xE2\x80\x83"
+       "docs\xC2\xA0",
+       "docs/a.md", true},
       {"question mark is one character", "?.md", "a.md", true},
       {"question mark never matches a slash", "a?b.md", "a/b.md", false},
       {"double star spans folders", "a/**/z.md", "a/b/c/z.md", true},
@@ -90,7 +93,8 @@ TEST(BuildGlobSet, FaultsNameTheGlobAndTheFault) {
       {"unclosed class", "[ab.md", "invalidGlob: glob '[ab.md': unclosed character class '[' at offset 0"},
       {"invalid range", "[z-a]", "invalidGlob: glob '[z-a]': invalid range z-a in a character class"},
       {"trailing lone backslash", "a\\", "invalidGlob: glob 'a\\': dangling escape '\\' at the end"},
-      {"the first faulty piece is answered", "ok, [x, {y", "invalidGlob: glob '[x': unclosed character class '[' at offset 0"},
+      {"the first faulty piece is answered", "ok, [x, {y",
+       "invalidGlob: glob '[x': unclosed character class '[' at offset 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,10 +1,11 @@
 // The search dialect: what it refuses, how faults are described, and the match loop.
+#include "ruvo/regex_dialect.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ruvo/regex_dialect.hpp"
 #include "ruvo/search_regex.hpp"
 
 namespace app_lib::ruvo {

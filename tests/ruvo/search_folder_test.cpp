@@ -95,8 +95,10 @@ TEST(SearchFolder, IncludeAndExcludeListsFilterTheRelativePath) {
       {"include keeps the folder at any depth", "docs", "", {"docs/a.md", "docs/e.json", "x/docs/b.md"}},
       {"exclude drops JSON at any depth", "", "*.json", {"docs/a.md", "x/docs/b.md", "a.md"}},
       {"both: included and not excluded", "docs", "*.json", {"docs/a.md", "x/docs/b.md"}},
-      {"blank lists filter nothing", " , ", ",", {"deep/er/d.json", "docs/a.md", "docs/e.json", "x/docs/b.md", "a.md",
-                                                  "c.json"}},
+      {"blank lists filter nothing",
+       " , ",
+       ",",
+       {"deep/er/d.json", "docs/a.md", "docs/e.json", "x/docs/b.md", "a.md", "c.json"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,14 +15,18 @@ using ruvo_test::Json;
 using test_util::TempTree;
 
 Json search_args(const std::string& query, bool is_regex = false) {
-  return Json{{"query", query},       {"caseSensitive", false}, {"wholeWord", false}, {"isRegex", is_regex},
-              {"includeGlobs", ""},   {"excludeGlobs", ""},     {"showHidden", false}};
+  return Json{{"query", query},     {"caseSensitive", false}, {"wholeWord", false}, {"isRegex", is_regex},
+              {"includeGlobs", ""}, {"excludeGlobs", ""},     {"showHidden", false}};
 }
 
 Json replace_args(const std::string& path, const std::string& query, const std::string& replacement,
                   Json occurrences = nullptr, bool is_regex = false) {
-  return Json{{"path", path},           {"query", query},          {"caseSensitive", true},
-              {"wholeWord", false},     {"isRegex", is_regex},     {"replacement", replacement},
+  return Json{{"path", path},
+              {"query", query},
+              {"caseSensitive", true},
+              {"wholeWord", false},
+              {"isRegex", is_regex},
+              {"replacement", replacement},
               {"occurrences", occurrences}};
 }
 
@@ -36,16 +40,18 @@ TEST(SearchInvoke, AnswersTheRecordsWithTheirKeysInOrder) {
   InvokeSession session;
   EXPECT_EQ(answer_text(session.call("search_in_folder", search_args("cat"))), "err:noWorkspace");
   session.call("set_root_dir", Json{{"path", tree.root()}, {"showHidden", false}});
-  EXPECT_EQ(answer_text(session.call("search_in_folder", search_args("cat"))),
-            R"({"files":[{"path":")" + tree.root() +
-                R"(/notes/a.md","lines":[{"line":1,"text":"Title","ranges":[]},{"line":2,"text":"a cat, a cat","ranges":[[2,5],[9,12]]}]}],"matchCount":2,"truncated":false})");
+  EXPECT_EQ(
+      answer_text(session.call("search_in_folder", search_args("cat"))),
+      R"({"files":[{"path":")" + tree.root() +
+          R"(/notes/a.md","lines":[{"line":1,"text":"Title","ranges":[]},{"line":2,"text":"a cat, a cat","ranges":[[2,5],[9,12]]}]}],"matchCount":2,"truncated":false})");
   EXPECT_EQ(answer_text(session.call("search_in_folder", search_args(""))),
             R"({"files":[],"matchCount":0,"truncated":false})");
   Json bad_glob = search_args("cat");
   bad_glob["includeGlobs"] = "*.{md,txt}";
   EXPECT_EQ(answer_text(session.call("search_in_folder", bad_glob)),
             "err:invalidGlob: glob '*.{md': unclosed alternative group '{' at offset 2");
-  EXPECT_EQ(answer_text(session.call("search_in_folder", search_args("a)|(b", true))).rfind("err:invalidRegex: ", 0), 0U);
+  EXPECT_EQ(answer_text(session.call("search_in_folder", search_args("a)|(b", true))).rfind("err:invalidRegex: ", 0),
+            0U);
   EXPECT_EQ(session.finish(), 0);
 }
 
@@ -61,13 +67,13 @@ TEST(SearchInvoke, SingleFileModeHasNoWorkspace) {
 
 struct ReplaceCase {
   const char* name;
-  std::string file;     // relative path of the file, created with `content` unless empty
+  std::string file;  // relative path of the file, created with `content` unless empty
   std::string content;
-  std::string path;     // the path sent (relative to the root unless absolute)
+  std::string path;  // the path sent (relative to the root unless absolute)
   std::string query;
   Json occurrences;
   std::string answer;
-  std::string after;    // the file's bytes afterwards
+  std::string after;  // the file's bytes afterwards
 };
 
 TEST(SearchInvoke, ReplaceChecksInOrderAndWritesOnlyWhenSomethingChanged) {
@@ -75,12 +81,12 @@ TEST(SearchInvoke, ReplaceChecksInOrderAndWritesOnlyWhenSomethingChanged) {
   TempTree outside;
   const std::string big(2097153, 'a');
   const std::vector<ReplaceCase> cases = {
-      {"empty query touches nothing, even outside", "", "", outside.path("x.md"), "", nullptr,
-       R"({"replacedCount":0})", ""},
+      {"empty query touches nothing, even outside", "", "", outside.path("x.md"), "", nullptr, R"({"replacedCount":0})",
+       ""},
       {"every match replaced", "a.md", "cat\r\ncat cat\n", "a.md", "cat", nullptr, R"({"replacedCount":3})",
        "dog\r\ndog dog\n"},
-      {"selected matches only", "b.md", "cat cat cat", "b.md", "cat", Json::array({2, 2, 9}),
-       R"({"replacedCount":1})", "cat dog cat"},
+      {"selected matches only", "b.md", "cat cat cat", "b.md", "cat", Json::array({2, 2, 9}), R"({"replacedCount":1})",
+       "cat dog cat"},
       {"an empty selection writes nothing", "c.md", "cat", "c.md", "cat", Json::array(), R"({"replacedCount":0})",
        "cat"},
       {"a path outside the root", "", "", outside.file("o.md", "cat"), "cat", nullptr, "err:outside", ""},
@@ -89,8 +95,7 @@ TEST(SearchInvoke, ReplaceChecksInOrderAndWritesOnlyWhenSomethingChanged) {
       {"a missing document", "", "", "missing.md", "cat", nullptr, "err:notFound", ""},
       {"a relative path", "", "", "relative/x.md", "cat", nullptr, "err:absoluteRequired", ""},
       {"a parent reference", "", "", "sub/../a.md", "cat", nullptr, "err:parentRef", ""},
-      {"one byte over the limit", "big.md", big, "big.md", "a", nullptr, "err:tooLarge: 2097153 > 2097152 bytes",
-       big},
+      {"one byte over the limit", "big.md", big, "big.md", "a", nullptr, "err:tooLarge: 2097153 > 2097152 bytes", big},
       {"invalid UTF-8", "bad.md", "cat\xff", "bad.md", "cat", nullptr, "err:notUtf8", "cat\xff"},
       {"a bad pattern after the file checks", "p.md", "cat", "p.md", "(", nullptr, "", "cat"},
   };

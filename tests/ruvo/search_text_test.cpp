@@ -1,20 +1,22 @@
 // The shared table of search and replace cases (search_cases.json), run against the text search
 // and the text replace. The user interface's in-memory search reads the same table.
+#include "ruvo/search_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "common/paths.hpp"
 #include "lib/support/json.hpp"
 #include "ruvo/search_regex.hpp"
-#include "ruvo/search_text.hpp"
 
 namespace app_lib::ruvo {
 namespace {
 
 Json load_cases() {
-  const auto path = std::filesystem::path(__FILE__).parent_path() / "search_cases.json";
+  const auto path = ruvo_test::source_path("tests/ruvo/search_cases.json");
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -27,8 +29,8 @@ const Json& cases() {
 }
 
 Result<SearchRegex> compile_case(const Json& c) {
-  return build_search_regex(c["query"].get<std::string>(), c["caseSensitive"].get<bool>(),
-                            c["wholeWord"].get<bool>(), c["isRegex"].get<bool>());
+  return build_search_regex(c["query"].get<std::string>(), c["caseSensitive"].get<bool>(), c["wholeWord"].get<bool>(),
+                            c["isRegex"].get<bool>());
 }
 
 void expect_error(const Json& c, const Result<SearchRegex>& regex) {

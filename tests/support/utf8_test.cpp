@@ -36,6 +36,8 @@ const DecodeCase kDecodeCases[] = {
     {"above_max_code_point", "\xF4\x90\x80\x80", r(4)},
     {"invalid_lead_bytes", "\xF5\xFF\xFE", r(3)},
     {"good_lead_then_bad_second", "\xE2\x28\xA1", r(1) + "(" + r(1)},
+    {"invalid_after_long_ascii_run", "0123456789abcdefghi\x80" "jklmnopqrstuvwxyz", "0123456789abcdefghi" + r(1) + "jklmnopqrstuvwxyz"},
+    {"multibyte_between_long_ascii_runs", "abcdefghijk\xC3\xA9lmnopqrstuvw", "abcdefghijk\xC3\xA9lmnopqrstuvw"},
     {"embedded_nul_kept", std::string("a\0b", 3), std::string("a\0b", 3)},
 };
 

@@ -12,7 +12,7 @@ import { WorkspaceFs } from './workspace-fs';
 import { CursorPosition } from './workspace-types';
 import { WorkspaceStore } from './workspace.store';
 
-/** The tab that takes over when the tab at `index` closes: the one to its right, else to its left. */
+/** The tab that takes over when `key` closes: the one to its right, else the one to its left. */
 export function successorTab(tabs: readonly string[], key: string): string | null {
   const index = tabs.indexOf(key);
   if (index < 0) return null;

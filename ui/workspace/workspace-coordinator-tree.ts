@@ -116,7 +116,6 @@ export class WorkspaceCoordinatorTree {
       }
       await this.revealCreated(target);
       this.loading.stashActiveTab();
-      this.core.bumpOpenToken();
       this.workspace.openTab(created);
       this.viewer.reset();
       this.editor.loadDocument('');

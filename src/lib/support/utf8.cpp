@@ -1,6 +1,7 @@
 #include "lib/support/utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace app_lib::support {
 namespace {
@@ -41,12 +42,28 @@ std::size_t sequence_length(std::string_view s, std::size_t pos, std::size_t& su
   return need + 1;
 }
 
+// Length of the run of ASCII bytes at `pos`, checked eight bytes at a time.
+std::size_t ascii_run(std::string_view s, std::size_t pos) {
+  const std::size_t start = pos;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  while (pos + 8 <= s.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, s.data() + pos, 8);
+    if ((word & kHighBits) != 0) break;
+    pos += 8;
+  }
+  while (pos < s.size() && static_cast<std::uint8_t>(s[pos]) < 0x80) ++pos;
+  return pos - start;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
   std::size_t pos = 0;
   std::size_t subpart = 0;
   while (pos < bytes.size()) {
+    pos += ascii_run(bytes, pos);
+    if (pos == bytes.size()) break;
     const std::size_t len = sequence_length(bytes, pos, subpart);
     if (len == 0) return false;
     pos += len;
@@ -60,6 +77,10 @@ std::string decode_lossy(std::string_view bytes) {
   std::size_t pos = 0;
   std::size_t subpart = 0;
   while (pos < bytes.size()) {
+    const std::size_t ascii = ascii_run(bytes, pos);
+    out.append(bytes, pos, ascii);
+    pos += ascii;
+    if (pos == bytes.size()) break;
     const std::size_t len = sequence_length(bytes, pos, subpart);
     if (len == 0) {
       out += kReplacement;
