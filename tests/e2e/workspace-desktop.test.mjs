@@ -7,7 +7,8 @@ import { after, before, describe, it } from 'node:test';
 
 import en from '../../ui/public/i18n/en.json' with { type: 'json' };
 import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
-import { Keys, appBinary, launchApp, scratchUser } from './desktop-session.mjs';
+import { Keys, PageActions, closeWindowByManager } from './support/page-actions.mjs';
+import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
 
 const shots = process.env.RUVO_E2E_SCREENSHOTS;
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -27,23 +28,35 @@ function makeProject(home) {
 }
 
 const read = (path) => readFileSync(path, 'utf8');
+const quoted = (value) => JSON.stringify(value);
+
+/** Starts the app for a scratch home whose native dialogs answer from `answers`, in order. */
+async function launch(home, answers) {
+  const answersFile = join(home.root, 'dialog-answers.json');
+  writeFileSync(answersFile, JSON.stringify(answers));
+  // No shader cache: WebKit's helper processes would still be writing it while the scratch home goes.
+  const env = { RUVO_TEST_DIALOG_ANSWERS: answersFile, MESA_SHADER_CACHE_DISABLE: 'true' };
+  const app = await AppSession.start(home, { env });
+  await app.waitFor('document.querySelector("app-welcome") !== null');
+  return { app, page: new PageActions(app), setAnswers: (list) => writeFileSync(answersFile, JSON.stringify(list)) };
+}
 
 describe('a folder in the desktop application', { skip }, () => {
-  let user;
+  let home;
   let project;
   let app;
   let s;
+  let setAnswers;
 
   before(async () => {
-    user = scratchUser();
-    project = makeProject(user.home);
-    app = await launchApp(user, { answers: [project] });
-    s = app.session;
+    home = scratchHome();
+    project = makeProject(home.env.HOME);
+    ({ app, page: s, setAnswers } = await launch(home, [project]));
   });
 
   after(async () => {
-    await app?.stop();
-    user?.remove();
+    await app?.close();
+    home?.remove();
   });
 
   const rowPaths = () => s.run(() => [...document.querySelectorAll('app-file-tree [data-path]')].map((row) => row.getAttribute('data-path')));
@@ -90,7 +103,7 @@ describe('a folder in the desktop application', { skip }, () => {
     await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'a.md active', join(project, 'a.md'));
     assert.equal(await dialogShown(), false);
     assert.equal(await s.run((p) => document.querySelector(`app-tab-bar [data-path="${p}"] button`).hasAttribute('data-dirty'), join(project, 'B.md')), true);
-    if (shots) await s.screenshot(join(shots, 'desktop-two-tabs.png'));
+    if (shots) writeFileSync(join(shots, 'desktop-two-tabs.png'), await s.screenshot());
   });
 
   it('asks before closing the edited tab: Escape keeps the prompt, Cancel the tab, Discard the file', async () => {
@@ -146,12 +159,12 @@ describe('a folder in the desktop application', { skip }, () => {
     await s.click('app-delete-dialog [data-choice="confirm"]');
     await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) === null, 'the row to go', renamed);
     assert.equal(existsSync(renamed), false);
-    assert.ok(readdirSync(user.trash).includes('renamed.md'), 'the deleted file is in the Trash');
+    assert.ok(readdirSync(join(home.env.XDG_DATA_HOME, 'Trash', 'files')).includes('renamed.md'), 'the deleted file is in the Trash');
   });
 
   it('saves a document under a new name', async () => {
     const target = join(project, 'copy-of-a.md');
-    app.setAnswers([project, target]);
+    setAnswers([project, target]);
     await openRow(join(project, 'a.md'));
     await s.click('app-header [data-action="saveAs"]');
     await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'the renamed tab', target);
@@ -165,7 +178,7 @@ describe('a folder in the desktop application', { skip }, () => {
     const shown = await s.text('[data-part="errorToast"] span');
     assert.ok(shown.startsWith(expected.slice(0, expected.indexOf('('))), shown);
     assert.doesNotMatch(shown, /^tooLarge/);
-    if (shots) await s.screenshot(join(shots, 'desktop-too-large.png'));
+    if (shots) writeFileSync(join(shots, 'desktop-too-large.png'), await s.screenshot());
     await s.click('[data-part="errorToast"] button');
     await s.waitFor(() => document.querySelector('[data-part="errorToast"]') === null, 'the toast to go');
   });
@@ -189,37 +202,35 @@ describe('a folder in the desktop application', { skip }, () => {
 });
 
 describe('leaving the desktop application', { skip }, () => {
-  it('asks about a dirty tab when the window is closed', async () => {
-    const user = scratchUser();
-    const project = makeProject(user.home);
-    const app = await launchApp(user, { answers: [join(project, 'a.md')] });
-    const s = app.session;
+  it('asks about a dirty tab when the window is closed, and Cancel keeps it running', async () => {
+    const home = scratchHome();
+    const project = makeProject(home.env.HOME);
+    const { app, page: s } = await launch(home, [join(project, 'a.md')]);
     try {
       await s.click('app-welcome [data-action="openFile"]');
-      await s.waitFor(() => document.querySelector('.monaco-editor .view-lines') !== null, 'the editor');
       await s.click('.monaco-editor .view-lines');
-      await s.keys(...'x');
+      await s.keys('x');
       await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
-      app.closeWindow();
+      closeWindowByManager();
       await s.waitFor(() => document.querySelector('app-unsaved-dialog [role="dialog"]') !== null, 'the prompt');
       assert.match(await s.text('[role="dialog"]'), /"a\.md" has unsaved changes/);
       await s.click('[role="dialog"] [data-choice="cancel"]');
-      assert.equal(app.exitStatus(), null);
+      assert.equal(await app.exitStatus(500), null);
+      assert.equal(await s.text('[data-status="save"]'), en.status.unsaved);
     } finally {
-      await app.stop();
-      user.remove();
+      await app.close();
+      home.remove();
     }
   });
 
   it('ends with exit status 0 on quit', async () => {
-    const user = scratchUser();
-    const app = await launchApp(user);
+    const home = scratchHome();
+    const { app } = await launch(home, []);
     try {
-      await app.session.run(() => window.__RUVO_BRIDGE__.invoke('quit_app', {}).catch(() => undefined) && true).catch(() => undefined);
-      assert.equal(await app.waitForExit(), 0);
+      assert.equal(await app.quit(), 0);
     } finally {
-      await app.stop();
-      user.remove();
+      await app.close();
+      home.remove();
     }
   });
 });
