@@ -34,9 +34,7 @@ const quoted = (value) => JSON.stringify(value);
 async function launch(home, answers) {
   const answersFile = join(home.root, 'dialog-answers.json');
   writeFileSync(answersFile, JSON.stringify(answers));
-  // No shader cache: WebKit's helper processes would still be writing it while the scratch home goes.
-  const env = { RUVO_TEST_DIALOG_ANSWERS: answersFile, MESA_SHADER_CACHE_DISABLE: 'true' };
-  const app = await AppSession.start(home, { env });
+  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answersFile } });
   await app.waitFor('document.querySelector("app-welcome") !== null');
   return { app, page: new PageActions(app), setAnswers: (list) => writeFileSync(answersFile, JSON.stringify(list)) };
 }
@@ -68,10 +66,13 @@ describe('a folder in the desktop application', { skip }, () => {
     await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, `tab ${path}`, path);
   };
   /** Types at the end of the active document in the code editor. */
-  const typeInEditor = async (text) => {
+  /** Waits for the document's text in the editor, then types at its end. */
+  const typeInEditor = async (shown, text) => {
+    await s.waitFor((t) => document.querySelector('.monaco-editor .view-lines')?.textContent?.includes(t), `"${shown}" in the editor`, shown);
     await s.click('.monaco-editor .view-lines');
     await s.chord([Keys.control], '\uE010');
     await s.keys(...text);
+    await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
   };
   const answerPrompt = async (choice) => {
     await s.waitFor(() => document.querySelector('[role="dialog"]') !== null, 'the prompt');
@@ -97,8 +98,7 @@ describe('a folder in the desktop application', { skip }, () => {
     await openRow(join(project, 'a.md'));
     await openRow(join(project, 'B.md'));
     assert.deepEqual(await tabPaths(), [join(project, 'a.md'), join(project, 'B.md')]);
-    await typeInEditor(' edited');
-    await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
+    await typeInEditor('bravo', ' edited');
     await s.click(`app-tab-bar [data-path="${join(project, 'a.md')}"]`);
     await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'a.md active', join(project, 'a.md'));
     assert.equal(await dialogShown(), false);
@@ -124,7 +124,7 @@ describe('a folder in the desktop application', { skip }, () => {
   it('writes the text when the prompt is answered with Save', async () => {
     const b = join(project, 'B.md');
     await openRow(b);
-    await typeInEditor(' saved');
+    await typeInEditor('bravo', ' saved');
     await s.click(`app-tab-bar [data-path="${b}"] button`);
     await answerPrompt('save');
     await s.waitFor((p) => !document.querySelector(`app-tab-bar [data-path="${p}"]`), 'the tab to close', b);
@@ -186,7 +186,7 @@ describe('a folder in the desktop application', { skip }, () => {
   it('changes the language only after the prompt: Cancel keeps everything, Discard reloads in Japanese', async () => {
     const a = join(project, 'a.md');
     await openRow(a);
-    await typeInEditor(' dirty');
+    await typeInEditor('alpha', ' dirty');
     await s.click('app-header [data-action="language"]');
     await s.click('#language-selector-menu [data-language="ja"]');
     await answerPrompt('cancel');
@@ -211,7 +211,7 @@ describe('leaving the desktop application', { skip }, () => {
       await s.click('.monaco-editor .view-lines');
       await s.keys('x');
       await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
-      closeWindowByManager();
+      closeWindowByManager(app);
       await s.waitFor(() => document.querySelector('app-unsaved-dialog [role="dialog"]') !== null, 'the prompt');
       assert.match(await s.text('[role="dialog"]'), /"a\.md" has unsaved changes/);
       await s.click('[role="dialog"] [data-choice="cancel"]');

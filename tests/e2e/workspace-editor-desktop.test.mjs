@@ -35,7 +35,7 @@ async function launch(home, project, settings = {}) {
   writeFileSync(settingsFile, JSON.stringify({ 'ruvo-settings': { viewMode: 'split', ...settings } }));
   const answers = join(home.root, 'dialog-answers.json');
   writeFileSync(answers, JSON.stringify([project]));
-  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers, MESA_SHADER_CACHE_DISABLE: 'true' } });
+  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
   const page = new PageActions(app);
   await page.click('app-welcome [data-action="openFolder"]');
   await page.find('app-file-tree [data-path]');

@@ -1,6 +1,7 @@
 // What a person does in the desktop app's page, over an AppSession's WebDriver session: clicks, key
 // presses, the context menu, reading texts; and through the X server: closing the window, the clipboard.
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 
@@ -120,9 +121,17 @@ export class PageActions {
   }
 }
 
-/** Asks the window manager to close the window titled Ruvo, as its close button does. */
-export function closeWindowByManager() {
-  execFileSync('wmctrl', ['-c', 'Ruvo']);
+/**
+ * Asks the window manager to close the app's window, as its close button does. The window is found by
+ * the app's process (the child of the exit recorder), so other apps on the same display are left alone.
+ */
+export function closeWindowByManager(app) {
+  const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
+  const children = readFileSync(`/proc/${recorder}/task/${recorder}/children`, 'utf8').trim().split(/\s+/);
+  const windows = execFileSync('wmctrl', ['-lp']).toString().split('\n');
+  const line = windows.find((entry) => children.includes(entry.split(/\s+/)[2]));
+  if (!line) throw new Error(`no window of process ${children.join(', ')}`);
+  execFileSync('wmctrl', ['-i', '-c', line.split(/\s+/)[0]]);
 }
 
 export function clipboardText() {
