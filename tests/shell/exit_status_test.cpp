@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.hpp"
+
 extern char** environ;
 
 namespace {
@@ -19,15 +21,9 @@ struct Outcome {
 
 // Runs the app with DISPLAY and WAYLAND_DISPLAY removed from the environment.
 Outcome run_without_display() {
-  // RUVO_APP, or the app beside the headless runner.
-  std::string app_path;
-  if (const char* app = std::getenv("RUVO_APP")) {
-    app_path = app;
-  } else if (const char* runner = std::getenv("RUVO_INVOKE")) {
-    app_path = std::string(runner).substr(0, std::string(runner).rfind('/')) + "/ruvo";
-  } else {
-    return {};
-  }
+  // RUVO_APP, or the app in the build folder.
+  const char* chosen = std::getenv("RUVO_APP");
+  const std::string app_path = chosen ? std::string(chosen) : ruvo_test::build_path("ruvo");
   const char* app = app_path.c_str();
   std::vector<std::string> env_storage;
   for (char** e = environ; *e; ++e) {
