@@ -78,6 +78,15 @@ export class HeaderComponent {
     void this.coordinator.changeLanguage(language);
   }
 
+  /** Opens the language list under its button, right edges aligned. */
+  protected placeLanguageMenu(event: Event, button: HTMLElement): void {
+    const menu = event.target as HTMLElement;
+    if ((event as ToggleEvent).newState !== 'open') return;
+    const anchor = button.getBoundingClientRect();
+    menu.style.top = `${anchor.bottom + 4}px`;
+    menu.style.right = `${Math.max(0, window.innerWidth - anchor.right)}px`;
+  }
+
   toggleTheme(): void {
     this.settings.setTheme(this.settings.theme() === 'light' ? 'dark' : 'light');
   }
