@@ -14,6 +14,8 @@ PACKAGES=(
   zsh gvfs adwaita-icon-theme fonts-dejavu-core
   # end-to-end and benchmarks: a virtual display, a small window manager, WebDriver, a browser
   xvfb xauth openbox webkit2gtk-driver chromium dbus-x11 at-spi2-core
+  # end-to-end: closing the window through the window manager, reading the clipboard
+  wmctrl xclip
   # benchmarks
   python3 valgrind ripgrep
 )
