@@ -2,9 +2,11 @@
 // page and the page's own script keeps running.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { AppSession, scratchHome } from './support/webdriver.mjs';
+import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+
+const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 
 const FILES = 5000;
 const LINES_PER_FILE = 150;
@@ -90,7 +92,7 @@ const cases = [
   { name: 'the key-value store answers on the main thread', quick: 'store' },
 ];
 
-test('the window keeps responding while a long project search runs', { timeout: 180000 }, async (t) => {
+test('the window keeps responding while a long project search runs', { skip, timeout: 180000 }, async (t) => {
   const home = scratchHome();
   try {
     const root = join(home.env.HOME, 'corpus');
