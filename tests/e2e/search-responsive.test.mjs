@@ -109,8 +109,11 @@ test('the window keeps responding while a long project search runs', { skip, tim
           );
           const done = result.events.indexOf('search answered');
           const before = result.events.slice(0, done);
-          assert.ok(before.includes('quick call answered while pending'), `no quick answer before the search's: ${before}`);
-          assert.ok(before.includes('tick while pending'), `the page's timer did not tick during the search: ${before}`);
+          const counts = {};
+          for (const event of before) counts[event] = (counts[event] ?? 0) + 1;
+          const seen = JSON.stringify(counts);
+          assert.ok(before.includes('quick call answered while pending'), `no quick answer before the search's: ${seen}`);
+          assert.ok(before.includes('tick while pending'), `the page's timer did not tick during the search: ${seen}`);
         });
       }
     } finally {
