@@ -49,8 +49,8 @@ function writeCorpus(root) {
   return needles;
 }
 
-// The page starts the search without awaiting it, then makes `quick` calls one after another until
-// the search has answered, while an interval timer ticks. Answers the events in the order they happened.
+// The page starts the search without awaiting it, then makes the quick call again and again until the
+// search has answered, while an interval timer ticks. Answers the events in the order they happened.
 const story = `
   const [root, quick] = args;
   await bridge.invoke('set_root_dir', { path: root, showHidden: false });
@@ -63,19 +63,10 @@ const story = `
     includeGlobs: '', excludeGlobs: '', showHidden: false,
   }).then((answer) => { pending = false; events.push('search answered'); return answer; });
   events.push('search started');
-  let rid = null;
-  if (quick === 'store') {
-    rid = await bridge.invoke('plugin:store|load', { path: 'probe.json' });
-    await bridge.invoke('plugin:store|set', { rid, key: 'probe', value: 7 });
-  }
   while (pending) {
-    const answer = quick === 'window'
-      ? await bridge.invoke('plugin:window|is_maximized', {})
-      : await bridge.invoke('plugin:store|get', { rid, key: 'probe' });
+    const answer = await bridge.invoke(quick.cmd, quick.args);
     events.push(pending ? 'quick call answered while pending' : 'quick call answered');
-    if (JSON.stringify(answer) !== JSON.stringify(quick === 'window' ? false : [7, true])) {
-      throw new Error('unexpected answer ' + JSON.stringify(answer));
-    }
+    if (JSON.stringify(answer) !== JSON.stringify(quick.answer)) throw new Error('unexpected answer ' + JSON.stringify(answer));
   }
   const answer = await search;
   clearInterval(timer);
@@ -87,9 +78,10 @@ const story = `
     texts: [...new Set(answer.files.flatMap((file) => file.lines.filter((line) => line.ranges.length > 0).map((line) => line.text)))],
   };`;
 
-const cases = [
-  { name: 'the window answers on the main thread', quick: 'window' },
-  { name: 'the key-value store answers on the main thread', quick: 'store' },
+// Calls the shell answers on its main thread; `rid` is a store holding `probe: 7`.
+const quickCalls = (rid) => [
+  { name: 'the window answers on the main thread', cmd: 'plugin:window|is_maximized', args: {}, answer: false },
+  { name: 'the key-value store answers on the main thread', cmd: 'plugin:store|get', args: { rid, key: 'probe' }, answer: [7, true] },
 ];
 
 test('the window keeps responding while a long project search runs', { skip, timeout: 180000 }, async (t) => {
@@ -99,9 +91,11 @@ test('the window keeps responding while a long project search runs', { skip, tim
     const needles = writeCorpus(root);
     const app = await AppSession.start(home);
     try {
-      for (const c of cases) {
-        await t.test(c.name, async () => {
-          const result = await app.run(story, root, c.quick);
+      const rid = (await app.invoke('plugin:store|load', { path: 'probe.json' })).ok;
+      await app.invoke('plugin:store|set', { rid, key: 'probe', value: 7 });
+      for (const quick of quickCalls(rid)) {
+        await t.test(quick.name, async () => {
+          const result = await app.run(story, root, quick);
           // The search did its whole work: every needle, nothing else.
           assert.deepEqual(
             { matchCount: result.matchCount, truncated: result.truncated, files: result.files, texts: result.texts },
