@@ -72,6 +72,14 @@ describe('a folder in the desktop application', { skip }, () => {
     await s.click('.monaco-editor .view-lines');
     await s.chord([Keys.control], '\uE010');
     await s.keys(...text);
+    // Key presses reach the page one by one after the call answers: wait for the last of them.
+    await s.waitFor(
+      (t) => document.querySelector('.monaco-editor .view-lines')?.textContent?.replace(/\u00a0/g, ' ').includes(t),
+      `"${text}" typed`,
+      text,
+    ).catch(async (error) => {
+      throw new Error(`${error.message}; editor: ${await s.text('.monaco-editor .view-lines')}; focus: ${await s.run(() => document.activeElement?.outerHTML.slice(0, 120))}`);
+    });
     await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
   };
   const answerPrompt = async (choice) => {
@@ -138,10 +146,16 @@ describe('a folder in the desktop application', { skip }, () => {
     const fresh = join(project, 'fresh.md');
     await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'fresh.md', fresh);
     assert.equal(existsSync(fresh), true);
+    // The new file opens in its tab.
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'the new tab', fresh);
 
     await menuItem(fresh, 'rename');
     await s.waitFor(() => document.activeElement?.getAttribute('data-row') === 'rename', 'the rename row');
-    await s.keys(...'renamed.md', Keys.enter);
+    await s.keys(...'renamed.md');
+    await s.waitFor(() => document.activeElement?.value === 'renamed.md', 'the typed name').catch(async (error) => {
+      throw new Error(`${error.message}; focus: ${await s.run(() => document.activeElement?.outerHTML.slice(0, 160) + ' value=' + document.activeElement?.value)}`);
+    });
+    await s.keys(Keys.enter);
     const renamed = join(project, 'renamed.md');
     await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'renamed.md', renamed);
     assert.deepEqual([existsSync(fresh), existsSync(renamed)], [false, true]);
