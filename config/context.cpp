@@ -11,9 +11,12 @@ ConfigContext build_context() {
   context.parsed_version = {build::kVersionMajor, build::kVersionMinor, build::kVersionPatch};
   context.identifier = build::kIdentifier;
   context.package_name = build::kPackageName;
-  context.windows.push_back(WindowConfig{
-      .label = "main", .url = "index.html", .title = build::kProductName, .width = 1100, .height = 760,
-      .visible = false});
+  context.windows.push_back(WindowConfig{.label = "main",
+                                         .url = "index.html",
+                                         .title = build::kProductName,
+                                         .width = 1100,
+                                         .height = 760,
+                                         .visible = false});
   context.dev_url = "http://localhost:4200/";
   context.frontend_dist = "../dist/ruvo/browser";
   context.updater.endpoints = {build::kUpdaterEndpoint};

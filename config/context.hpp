@@ -35,8 +35,8 @@ struct ConfigContext {
   std::string identifier;
   std::string package_name;
   std::vector<WindowConfig> windows;
-  std::string dev_url;       // development server; carried, never loaded by a packaged build
-  std::string frontend_dist; // where a development build takes the built user interface from
+  std::string dev_url;        // development server; carried, never loaded by a packaged build
+  std::string frontend_dist;  // where a development build takes the built user interface from
   UpdaterConfig updater;
   PermissionTable permissions;  // grants of the window "main"
 };

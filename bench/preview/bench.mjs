@@ -1,11 +1,14 @@
-// Renders a generated Markdown document of about 1 MB with the production renderer in headless
-// Chromium, then again after a one-character edit, and prints the times. It asserts nothing.
+// Renders a generated Markdown document of about 1 MB with the production renderer and block view in
+// headless Chromium: first, after one-character edits (warm), with a new fenced block at the top, and in
+// the other theme. Prints the times until shown and until laid out, and each phase. It asserts nothing.
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+
+import { chromiumLaunchOptions } from '../../scripts/chromium.mjs';
 
 const bundleDir = process.argv[2];
 const warmRuns = 5;
@@ -69,46 +72,54 @@ async function main() {
   );
   const server = await serve(bundleDir);
   const profile = mkdtempSync(join(tmpdir(), 'ruvo-bench-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.RUVO_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-dev-shm-usage',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  const context = await chromium.launchPersistentContext(profile, { ...chromiumLaunchOptions, headless: true });
   try {
     const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForFunction(() => typeof window.ruvoRender === 'function');
     const source = generateDocument();
-    const timed = (text) =>
-      page.evaluate(async (t) => {
-        const start = performance.now();
-        const length = await window.ruvoRender(t, 'light');
-        return { ms: performance.now() - start, length };
-      }, text);
+    const timed = (text, theme = 'light') => page.evaluate(([t, th]) => window.ruvoRender(t, th), [text, theme]);
     const first = await timed(source);
     const middle = source.indexOf('lorem', source.length >> 1);
     const warm = [];
     for (let run = 0; run < warmRuns; run++) {
       const edited = source.slice(0, middle) + String.fromCharCode(97 + run) + source.slice(middle);
-      warm.push((await timed(edited)).ms);
+      warm.push(await timed(edited));
     }
+    const fenced = await timed('```\nnew block\n```\n\n' + source);
+    const switched = await timed(source, 'dark');
     const mib = (source.length / 1048576).toFixed(2);
-    console.log(`preview: document ${source.length} characters (${mib} MiB), 200 fenced blocks in ${languages.length} languages`);
-    console.log(`preview: rendered HTML ${first.length} characters`);
-    console.log(`preview: first render (highlighter and grammars loaded on demand): ${first.ms.toFixed(0)} ms`);
+    const figures = (runs, key) => {
+      const values = runs.map((run) => run[key]);
+      return `median ${median(values).toFixed(0)} ms, max ${Math.max(...values).toFixed(0)} ms`;
+    };
+    const phases = (runs) =>
+      Object.keys(runs[0].phases)
+        .map((phase) => `${phase} ${median(runs.map((run) => run.phases[phase] ?? 0)).toFixed(0)}`)
+        .join(', ');
     console.log(
-      `preview: warm re-render after a one-character edit: median ${median(warm).toFixed(0)} ms, ` +
-        `max ${Math.max(...warm).toFixed(0)} ms over ${warmRuns} runs (goal: within 300 ms)`,
+      `preview: document ${source.length} characters (${mib} MiB), 200 fenced blocks in ${languages.length} languages`,
     );
+    console.log(`preview: rendered HTML ${first.length} characters`);
+    console.log(
+      `preview: first render (highlighter and grammars loaded on demand): ${first.shown.toFixed(0)} ms shown, ` +
+        `${first.laidOut.toFixed(0)} ms laid out`,
+    );
+    console.log(`preview: first render phases (ms): ${phases([first])}`);
+    console.log(
+      `preview: warm re-render after a one-character edit, over ${warmRuns} runs (goal: within 300 ms): ` +
+        `shown ${figures(warm, 'shown')}; laid out ${figures(warm, 'laidOut')}`,
+    );
+    console.log(`preview: warm re-render phases (median ms): ${phases(warm)}`);
+    const once = (label, run) =>
+      console.log(
+        `preview: ${label}: ${run.shown.toFixed(0)} ms shown, ${run.laidOut.toFixed(0)} ms laid out, ` +
+          `${run.renderedBlocks} blocks anew; phases (ms): ${phases([run])}`,
+      );
+    once('a new fenced block at the top (every later copy button renumbered)', fenced);
+    once('re-render in the other theme (every block anew)', switched);
+    const anew = median(warm.map((run) => run.renderedBlocks));
+    console.log(`preview: top-level blocks rendered anew per warm re-render: ${anew} of ${first.renderedBlocks}`);
   } finally {
     await context.close();
     server.close();

@@ -69,6 +69,11 @@ Status setup_app(shell::Shell& shell) {
 }
 
 void handle_run_event(shell::Shell& shell, const shell::RunEvent& event) {
+  if (event.kind == shell::RunEvent::Kind::Exit) {
+    shell.states().pty.shutdown();
+    shell.states().watches.shutdown();
+    return;
+  }
   if (event.kind != shell::RunEvent::Kind::Opened) return;
   auto paths = open_paths_from_arguments(event.arguments, event.working_folder);
   if (paths.empty()) return;
@@ -103,8 +108,6 @@ RunOutcome run(const std::vector<std::string>& argv) {
   auto shell = builder.build(std::move(context).value(), options);
   if (!shell) return RunOutcome{1, shell.error()};
   const int exit_status = shell.value()->run(&handle_run_event);
-  states.pty.shutdown();
-  states.watches.shutdown();
   return RunOutcome{exit_status, {}};
 }
 

@@ -75,11 +75,14 @@ void finish_reply(WebKitURISchemeRequest* request, const Reply& reply) {
   }
 }
 
-std::string not_supported(std::string_view key) {
-  return "not supported on this platform: " + std::string(key);
-}
+std::string not_supported(std::string_view key) { return "not supported on this platform: " + std::string(key); }
 
+// Asks the bus only when one is announced, so that no bus is started on the way.
 bool session_bus_reachable() {
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  const bool announced = (address && *address) ||
+                         g_file_test((std::string(g_get_user_runtime_dir()) + "/bus").c_str(), G_FILE_TEST_EXISTS);
+  if (!announced) return false;
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!bus) {
@@ -104,7 +107,7 @@ struct Shell::Impl final : AppHandle {
 
   GObjectPtr<GtkApplication> app;
   GObjectPtr<WebKitWebContext> web_context;
-  GtkWidget* window = nullptr;  // owned by GTK
+  GtkWidget* window = nullptr;    // owned by GTK
   WebKitWebView* view = nullptr;  // owned by the window
   bool started = false;
   bool close_allowed = false;
@@ -158,7 +161,8 @@ struct Shell::Impl final : AppHandle {
   void flush_everything() {
     for (auto& [rid, source] : save_timers) g_source_remove(source);
     save_timers.clear();
-    if (auto status = stores.flush_all(); !status) g_printerr("ruvo: could not write a store: %s\n", status.error().c_str());
+    if (auto status = stores.flush_all(); !status)
+      g_printerr("ruvo: could not write a store: %s\n", status.error().c_str());
     save_window_state();
   }
 
@@ -200,7 +204,9 @@ struct Shell::Impl final : AppHandle {
   class PageChannels final : public ChannelSink {
    public:
     PageChannels(Impl& impl, std::uint64_t page) : impl_(impl), page_(page) {}
-    void send(std::uint32_t channel_id, const Json& message) override { impl_.post_to_page(page_, channel_id, message); }
+    void send(std::uint32_t channel_id, const Json& message) override {
+      impl_.post_to_page(page_, channel_id, message);
+    }
 
    private:
     Impl& impl_;
@@ -276,7 +282,8 @@ struct Shell::Impl final : AppHandle {
 
     web_context.reset(webkit_web_context_new());
     WebKitWebContext* context = web_context.get();
-    webkit_web_context_register_uri_scheme(context, std::string(kScheme).c_str(), &Impl::on_scheme_request, this, nullptr);
+    webkit_web_context_register_uri_scheme(context, std::string(kScheme).c_str(), &Impl::on_scheme_request, this,
+                                           nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, std::string(kScheme).c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, std::string(kScheme).c_str());
@@ -292,8 +299,8 @@ struct Shell::Impl final : AppHandle {
     webkit_user_script_unref(script);
 
     view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                        content.get(), "is-controlled-by-automation",
-                                        options.automation ? TRUE : FALSE, nullptr));
+                                        content.get(), "is-controlled-by-automation", options.automation ? TRUE : FALSE,
+                                        nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view);
 #ifndef NDEBUG
     webkit_settings_set_enable_developer_extras(settings, TRUE);
@@ -444,7 +451,8 @@ struct Shell::Impl final : AppHandle {
         finish_text(request, 400, "text/plain; charset=utf-8", name + " not allowed on window \"main\"");
         return;
       }
-      auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
+      auto held =
+          std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
       call_plugin(name, arguments, [held](Reply reply) { finish_reply(held->get(), reply); });
       return;
     }
@@ -502,7 +510,8 @@ struct Shell::Impl final : AppHandle {
     if (module == "app") return respond(app_command(command, key));
     if (module == "clipboard-manager" && command == "write_text" && has_plugin("clipboard-manager")) {
       const auto text = args.find("text");
-      if (text == args.end() || !text->is_string()) return respond(Reply::error("invalid args `text`: expected a string"));
+      if (text == args.end() || !text->is_string())
+        return respond(Reply::error("invalid args `text`: expected a string"));
       GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
       const auto& value = text->get_ref<const std::string&>();
       gtk_clipboard_set_text(clipboard, value.c_str(), static_cast<gint>(value.size()));
@@ -513,8 +522,9 @@ struct Shell::Impl final : AppHandle {
       auto dialog_options = read_dialog_options(args);
       if (!dialog_options) return respond(Reply::error(dialog_options.error()));
       if (dialog_answers) return respond(Reply::value(dialog_answers->next()));
-      run_file_dialog(window ? GTK_WINDOW(window) : nullptr, command == "open" ? FileDialogKind::Open : FileDialogKind::Save,
-                      dialog_options.value(), [respond](Json answer) { respond(Reply::value(std::move(answer))); });
+      run_file_dialog(window ? GTK_WINDOW(window) : nullptr,
+                      command == "open" ? FileDialogKind::Open : FileDialogKind::Save, dialog_options.value(),
+                      [respond](Json answer) { respond(Reply::value(std::move(answer))); });
       return;
     }
     if (module == "process" && command == "restart" && has_plugin("process")) {
@@ -549,7 +559,8 @@ struct Shell::Impl final : AppHandle {
     }
     if (command == "unlisten") {
       const auto id = args.find("eventId");
-      if (id == args.end() || !id->is_number_unsigned()) return Reply::error("invalid args `eventId`: expected a number");
+      if (id == args.end() || !id->is_number_unsigned())
+        return Reply::error("invalid args `eventId`: expected a number");
       events.unlisten(name, id->get<std::uint32_t>());
       return Reply::null();
     }
@@ -574,8 +585,10 @@ struct Shell::Impl final : AppHandle {
       return Reply::null();
     }
     if (command == "internal_toggle_maximize") {
-      if (flags & GDK_WINDOW_STATE_MAXIMIZED) gtk_window_unmaximize(w);
-      else gtk_window_maximize(w);
+      if (flags & GDK_WINDOW_STATE_MAXIMIZED)
+        gtk_window_unmaximize(w);
+      else
+        gtk_window_maximize(w);
       return Reply::null();
     }
     if (command == "is_maximized") return Reply::value((flags & GDK_WINDOW_STATE_MAXIMIZED) != 0);
@@ -602,8 +615,9 @@ struct Shell::Impl final : AppHandle {
     if (command == "version") return Reply::value(config.version);
     if (command == "identifier") return Reply::value(config.identifier);
     if (command == "runtime_version") {
-      return Reply::value(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
-                          "." + std::to_string(webkit_get_micro_version()));
+      return Reply::value(std::to_string(webkit_get_major_version()) + "." +
+                          std::to_string(webkit_get_minor_version()) + "." +
+                          std::to_string(webkit_get_micro_version()));
     }
     if (command == "supports_multiple_windows") return Reply::value(false);
     return Reply::error(not_supported(key));
@@ -611,6 +625,8 @@ struct Shell::Impl final : AppHandle {
 
   void restart() {
     flush_everything();
+    // The new process starts with nothing of this one running (terminals, watches).
+    if (on_event) on_event(*owner, RunEvent{RunEvent::Kind::Exit, {}, {}});
     std::vector<char*> argv;
     for (auto& arg : options.argv) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -691,15 +707,17 @@ Result<std::unique_ptr<Shell>> Builder::build(app_config::ConfigContext context,
   for (const auto& [name, flags] : plugins_) {
     if (name == "window-state") {
       impl->state_flags = flags;
-      impl->state_file = std::string(g_get_user_config_dir()) + "/" + impl->config.identifier + "/" + kWindowStateFileName;
+      impl->state_file =
+          std::string(g_get_user_config_dir()) + "/" + impl->config.identifier + "/" + kWindowStateFileName;
     }
   }
   if (impl->options.automation) {
-    if (const char* answers = g_getenv("RUVO_TEST_DIALOG_ANSWERS"); answers && *answers) impl->dialog_answers.emplace(answers);
+    if (const char* answers = g_getenv("RUVO_TEST_DIALOG_ANSWERS"); answers && *answers)
+      impl->dialog_answers.emplace(answers);
   }
   const bool unique = !impl->options.automation && session_bus_reachable();
-  const auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE |
-                                                    (unique ? 0 : G_APPLICATION_NON_UNIQUE));
+  const auto flags =
+      static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | (unique ? 0 : G_APPLICATION_NON_UNIQUE));
   impl->app.reset(gtk_application_new(impl->config.identifier.c_str(), flags));
   if (!impl->app) return Error{"the application could not be created"};
   auto shell = std::make_unique<Shell>(std::move(impl));

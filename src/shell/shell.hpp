@@ -20,13 +20,13 @@ namespace app_lib::shell {
 class Shell;
 
 // The program's own commands: answers the call, or none for a name it does not know.
-using InvokeHandler = std::function<std::optional<Reply>(std::string_view name, const Json& arguments,
-                                                         CallContext& context)>;
+using InvokeHandler =
+    std::function<std::optional<Reply>(std::string_view name, const Json& arguments, CallContext& context)>;
 using SetupHook = std::function<Status(Shell& shell)>;
 
 // What the event loop reports to the run-event callback.
 struct RunEvent {
-  enum class Kind { Ready, Opened, Exit };
+  enum class Kind { Ready, Opened, Exit };  // Exit: the loop has ended, or a restart is about to replace the process
   Kind kind = Kind::Ready;
   std::vector<std::string> arguments;  // Opened: the launch's arguments (paths or URLs), options left out
   std::string working_folder;          // Opened: where the launching process ran

@@ -16,9 +16,9 @@ namespace app_lib::shell {
 inline constexpr int kDefaultAutoSaveMs = 100;
 
 struct Store {
-  std::string file;          // absolute path
+  std::string file;  // absolute path
   Json values = Json::object();
-  bool dirty = false;        // changed since last written
+  bool dirty = false;                                    // changed since last written
   std::optional<int> auto_save_ms = kDefaultAutoSaveMs;  // none: written only on save and on exit
 };
 

@@ -16,7 +16,8 @@ Result<std::uint32_t> read_rid(const Json& arguments) {
 
 Result<std::string> read_string(const Json& arguments, const char* key) {
   const auto it = arguments.find(key);
-  if (it == arguments.end() || !it->is_string()) return Error{std::string("invalid args `") + key + "`: expected a string"};
+  if (it == arguments.end() || !it->is_string())
+    return Error{std::string("invalid args `") + key + "`: expected a string"};
   return it->get<std::string>();
 }
 
@@ -56,9 +57,8 @@ std::optional<Reply> store_command(StoreSet& stores, std::string_view command, c
     const auto rid = stores.find_rid(path.value());
     return rid ? Reply::value(*rid) : Reply::null();
   }
-  static constexpr std::string_view kStoreCommands[] = {"get",  "set",     "has",   "delete", "clear",
-                                                        "reset", "keys",   "values", "entries", "length",
-                                                        "reload", "save"};
+  static constexpr std::string_view kStoreCommands[] = {"get",  "set",    "has",     "delete", "clear",  "reset",
+                                                        "keys", "values", "entries", "length", "reload", "save"};
   bool known = false;
   for (const auto name : kStoreCommands) known = known || name == command;
   if (!known) return std::nullopt;
@@ -99,9 +99,12 @@ std::optional<Reply> store_command(StoreSet& stores, std::string_view command, c
   if (command == "keys" || command == "values" || command == "entries") {
     Json list = Json::array();
     for (const auto& [key, value] : values.items()) {
-      if (command == "keys") list.push_back(key);
-      else if (command == "values") list.push_back(value);
-      else list.push_back(Json::array({key, value}));
+      if (command == "keys")
+        list.push_back(key);
+      else if (command == "values")
+        list.push_back(value);
+      else
+        list.push_back(Json::array({key, value}));
     }
     return Reply::value(std::move(list));
   }

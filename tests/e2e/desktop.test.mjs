@@ -13,12 +13,26 @@ async function withApp(home, options, story) {
   }
 }
 
+// The value of `probe` once it equals `expected` (the window manager answers in its own time), or
+// its last value after a while.
+async function settled(probe, expected, timeoutMs = 5000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (JSON.stringify(value) === JSON.stringify(expected) || Date.now() > deadline) return value;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const isMaximized = (app) => () => app.invoke('plugin:window|is_maximized').then((a) => a.ok);
+const windowSize = (app) => () => app.windowRect().then((rect) => [rect.width, rect.height]);
+
 async function withHome(story) {
   const home = scratchHome();
   try {
     await story(home);
   } finally {
-    home.remove();
+    await home.remove();
   }
 }
 
@@ -99,6 +113,7 @@ test('a channel delivers its messages in order', { timeout: 90000 }, () =>
     withApp(home, {}, async (app) => {
       const probe = await app.invoke('watch_start', { path: home.env.HOME, recursive: false, onEvent: '__CHANNEL__:999999' });
       if (probe.err && probe.err.startsWith('notImplemented')) return; // no streaming command yet
+      if ('ok' in probe) await app.invoke('watch_stop', { id: probe.ok });
       const got = await app.run(`
         const seen = [];
         const onEvent = bridge.channel((message) => seen.push(message));
@@ -130,7 +145,7 @@ test('a stored value survives a reload and a restart; the file has sorted keys; 
       assert.deepEqual(afterReload, [{ theme: 'dark', language: 'ja', sidebarWidth: 300 }, true]);
 
       await app.setWindowRect({ width: 900, height: 640 });
-      await new Promise((r) => setTimeout(r, 300));
+      assert.deepEqual(await settled(windowSize(app), [900, 640]), [900, 640]);
       assert.equal(await app.quit(), 0);
     });
     const text = readFileSync(home.dataFile('settings.json'), 'utf8');
@@ -145,22 +160,16 @@ test('a stored value survives a reload and a restart; the file has sorted keys; 
         const rid = await bridge.invoke('plugin:store|load', { path: 'settings.json' });
         return await bridge.invoke('plugin:store|get', { rid, key: 'ruvo-settings' });`);
       assert.deepEqual(stored, [{ theme: 'dark', language: 'ja', sidebarWidth: 300 }, true]);
-      const rect = await app.windowRect();
-      assert.deepEqual([rect.width, rect.height], [900, 640]);
+      assert.deepEqual(await settled(windowSize(app), [900, 640]), [900, 640]);
       await app.invoke('plugin:window|internal_toggle_maximize');
-      await app.waitFor('true', 500).catch(() => {});
-      await new Promise((r) => setTimeout(r, 500));
-      assert.equal((await app.invoke('plugin:window|is_maximized')).ok, true);
+      assert.equal(await settled(isMaximized(app), true), true);
       assert.equal(await app.quit(), 0);
     });
 
     await withApp(home, {}, async (app) => {
-      await new Promise((r) => setTimeout(r, 500));
-      assert.equal((await app.invoke('plugin:window|is_maximized')).ok, true);
+      assert.equal(await settled(isMaximized(app), true), true);
       await app.invoke('plugin:window|internal_toggle_maximize');
-      await new Promise((r) => setTimeout(r, 500));
-      const rect = await app.windowRect();
-      assert.deepEqual([rect.width, rect.height], [900, 640]);
+      assert.deepEqual(await settled(windowSize(app), [900, 640]), [900, 640]);
     });
   }));
 
@@ -197,3 +206,21 @@ test('dialogs answer from the test double under automation', { timeout: 90000 },
       assert.deepEqual(await app.invoke('plugin:clipboard-manager|write_text', { text: 'copied' }), { ok: null, text: 'null' });
     });
   }));
+
+test('a value set just before SIGTERM is written on the way out', { timeout: 90000 }, () =>
+  withHome(async (home) => {
+    await withApp(home, {}, async (app) => {
+      await app.run(`
+        const rid = await bridge.invoke('plugin:store|load', { path: 'session.json', options: { autoSave: 60000 } });
+        await bridge.invoke('plugin:store|set', { rid, key: 'openTabs', value: ['/tmp/a.md'] });`);
+    }); // close() ends the app with SIGTERM long before the auto-save delay
+    assert.equal(readFileSync(home.dataFile('session.json'), 'utf8'), '{\n  "openTabs": [\n    "/tmp/a.md"\n  ]\n}');
+  }));
+
+test('files handed over at launch wait in the queue until the page takes them', { timeout: 90000 }, () =>
+  withHome((home) =>
+    withApp(home, { args: ['/tmp/first note.md', 'file://localhost/tmp/second%20note.md', 'file://elsewhere/x.md'] }, async (app) => {
+      assert.deepEqual((await app.invoke('take_pending_open_paths')).ok, ['/tmp/first note.md', '/tmp/second note.md']);
+      assert.deepEqual((await app.invoke('take_pending_open_paths')).ok, []);
+    }),
+  ));

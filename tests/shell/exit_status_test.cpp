@@ -21,9 +21,7 @@ struct Outcome {
 
 // Runs the app with DISPLAY and WAYLAND_DISPLAY removed from the environment.
 Outcome run_without_display() {
-  // RUVO_APP, or the app in the build folder.
-  const char* chosen = std::getenv("RUVO_APP");
-  const std::string app_path = chosen ? std::string(chosen) : ruvo_test::build_path("ruvo");
+  const std::string app_path = ruvo_test::build_path("ruvo");
   const char* app = app_path.c_str();
   std::vector<std::string> env_storage;
   for (char** e = environ; *e; ++e) {
@@ -49,7 +47,8 @@ Outcome run_without_display() {
   Outcome outcome;
   char buffer[4096];
   ssize_t n = 0;
-  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) outcome.stderr_text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+    outcome.stderr_text.append(buffer, static_cast<std::size_t>(n));
   close(pipe_fds[0]);
   if (spawned != 0) return outcome;
   int status = 0;

@@ -65,7 +65,8 @@ TEST(StoreFile, OnlyBareFileNames) {
   }
 }
 
-Json call(StoreSet& stores, const char* command, Json arguments, std::vector<std::pair<std::uint32_t, int>>* saves = nullptr) {
+Json call(StoreSet& stores, const char* command, Json arguments,
+          std::vector<std::pair<std::uint32_t, int>>* saves = nullptr) {
   auto reply = store_command(stores, command, arguments, [&](std::uint32_t rid, int ms) {
     if (saves) saves->emplace_back(rid, ms);
   });
@@ -89,7 +90,8 @@ TEST(StoreCommands, SameStoreAfterReloadWithUnwrittenValues) {
   // Closing the resource keeps the values with the process.
   EXPECT_TRUE(close_resource(stores, {{"rid", again}}).is_value());
   const Json reopened = call(stores, "load", {{"path", "settings.json"}});
-  EXPECT_EQ(call(stores, "get", {{"rid", reopened}, {"key", "ruvo-settings"}}), Json::parse(R"([{"theme":"dark"},true])"));
+  EXPECT_EQ(call(stores, "get", {{"rid", reopened}, {"key", "ruvo-settings"}}),
+            Json::parse(R"([{"theme":"dark"},true])"));
   ASSERT_TRUE(stores.flush_all().ok());
   EXPECT_EQ(folder.read("settings.json"), "{\n  \"ruvo-settings\": {\n    \"theme\": \"dark\"\n  }\n}");
 }
@@ -116,7 +118,10 @@ TEST(StoreCommands, Answers) {
       {"delete absent", "delete", {{"rid", rid}, {"key", "b"}}, false},
       {"get_store of an open file", "get_store", {{"path", "s.json"}}, rid},
       {"get_store of another file", "get_store", {{"path", "other.json"}}, nullptr},
-      {"unknown resource", "get", {{"rid", 999}, {"key", "a"}}, {{"err", "store not found: resource id 999 is not open"}}},
+      {"unknown resource",
+       "get",
+       {{"rid", 999}, {"key", "a"}},
+       {{"err", "store not found: resource id 999 is not open"}}},
       {"key of the wrong type", "get", {{"rid", rid}, {"key", 5}}, {{"err", "invalid args `key`: expected a string"}}},
       {"clear", "clear", {{"rid", rid}}, nullptr},
       {"empty after clear", "length", {{"rid", rid}}, 0},

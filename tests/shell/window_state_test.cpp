@@ -60,7 +60,9 @@ TEST(WindowState, SavedFileContents) {
 
 TEST(WindowState, FlagsLimitWhatIsRestored) {
   TempFolder folder;
-  folder.write("s.json", R"({"main":{"width":800,"height":600,"x":5,"y":6,"maximized":true,"fullscreen":true,"decorated":false}})");
+  folder.write(
+      "s.json",
+      R"({"main":{"width":800,"height":600,"x":5,"y":6,"maximized":true,"fullscreen":true,"decorated":false}})");
   const auto size_only = read_window_state(folder.file("s.json"), "main", kStateSize);
   ASSERT_TRUE(size_only.has_value());
   EXPECT_EQ(size_only->width, 800);

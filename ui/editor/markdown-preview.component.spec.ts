@@ -49,7 +49,7 @@ describe('MarkdownPreviewComponent', () => {
 
   async function showRender(html: string, codes: string[] = []): Promise<void> {
     const next = renderer.pending.at(-1)!;
-    next.resolve({ html, codes });
+    next.resolve({ blocks: [html], codes, renderedBlocks: 1 });
     await flushPromises();
   }
 
@@ -96,9 +96,9 @@ describe('MarkdownPreviewComponent', () => {
     fixture.detectChanges();
     vi.advanceTimersByTime(previewDebounceMs);
     const [stale, latest] = renderer.pending;
-    latest.resolve({ html: '<p>new</p>', codes: [] });
+    latest.resolve({ blocks: ['<p>new</p>'], codes: [], renderedBlocks: 1 });
     await flushPromises();
-    stale.resolve({ html: '<p>old</p>', codes: [] });
+    stale.resolve({ blocks: ['<p>old</p>'], codes: [], renderedBlocks: 1 });
     await flushPromises();
     expect(content().innerHTML).toBe('<p>new</p>');
   });
@@ -133,6 +133,24 @@ describe('MarkdownPreviewComponent', () => {
         writeText.mockRestore();
       });
     }
+
+    it('a re-render keeps the unchanged blocks and their buttons copy the new texts', async () => {
+      const writeText = vi.spyOn(navigator.clipboard, 'writeText').mockResolvedValue();
+      vi.advanceTimersByTime(previewDebounceMs);
+      const fenced = '<div><button data-ruvo-copy="0">Copy</button></div>';
+      await showRender(fenced, ['old\n']);
+      const button = content().querySelector('button')!;
+      host.source.set('edited');
+      fixture.detectChanges();
+      vi.advanceTimersByTime(previewDebounceMs);
+      renderer.pending.at(-1)!.resolve({ blocks: [fenced, '<p>added</p>'], codes: ['new\n'], renderedBlocks: 1 });
+      await flushPromises();
+      expect(content().querySelector('button')).toBe(button);
+      expect(content().innerHTML).toBe(fenced + '<p>added</p>');
+      button.click();
+      expect(writeText).toHaveBeenCalledWith('new\n');
+      writeText.mockRestore();
+    });
 
     it('after overlapping clicks the button returns to Copy', async () => {
       const writeText = vi.spyOn(navigator.clipboard, 'writeText').mockResolvedValue();

@@ -12,6 +12,7 @@ import { toSignal } from '@angular/core/rxjs-interop';
 import { TranslocoService } from '@jsverse/transloco';
 
 import { MarkdownRenderer, PreviewTheme } from './markdown-renderer';
+import { PreviewBlocks } from './preview-blocks';
 
 export const previewDebounceMs = 300;
 export const copiedFeedbackMs = 1200;
@@ -35,6 +36,7 @@ export class MarkdownPreviewComponent implements OnDestroy {
   private readonly activeLang = toSignal(this.transloco.langChanges$, { initialValue: this.transloco.getActiveLang() });
 
   private codes: string[] = [];
+  private shown: PreviewBlocks | undefined;
   private renderToken = 0;
   private debounceTimer: ReturnType<typeof setTimeout> | undefined;
   private readonly feedbackTimers = new Set<ReturnType<typeof setTimeout>>();
@@ -67,7 +69,8 @@ export class MarkdownPreviewComponent implements OnDestroy {
     const result = await this.renderer.render(source, theme);
     if (token !== this.renderToken) return;
     this.codes = result.codes;
-    this.content().nativeElement.innerHTML = result.html;
+    this.shown ??= new PreviewBlocks(this.content().nativeElement);
+    this.shown.show(result.blocks);
   }
 
   protected onClick(event: MouseEvent): void {

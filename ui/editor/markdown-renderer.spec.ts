@@ -1,6 +1,13 @@
 import { TestBed } from '@angular/core/testing';
+import type { HighlighterCore } from '@shikijs/core';
+import { TranslocoService, TranslocoTestingModule } from '@jsverse/transloco';
+import type { WindowLike } from 'dompurify';
 
-import { MarkdownRenderer, RenderResult } from './markdown-renderer';
+import { fenceLabel, fenceLanguage } from './fence-languages';
+import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
+import { RenderEnvironment, createMarkdownIt } from './markdown-setup';
+import { createPurifier } from './sanitizer';
+import { createHighlighter, darkHighlightTheme, lightHighlightTheme, loadLanguage } from './syntax-highlighter';
 import { provideTestTranslations } from './testing/preview-translations';
 
 interface Rendered {
@@ -11,7 +18,7 @@ interface Rendered {
 async function render(source: string, theme: 'light' | 'dark' = 'light'): Promise<Rendered> {
   const result: RenderResult = await TestBed.inject(MarkdownRenderer).render(source, theme);
   const root = document.createElement('div');
-  root.innerHTML = result.html;
+  root.innerHTML = result.blocks.join('');
   return { root, codes: result.codes };
 }
 
@@ -266,5 +273,200 @@ describe('MarkdownRenderer', () => {
         }
       });
     }
+  });
+});
+
+let wholeHighlighter: Promise<HighlighterCore> | null = null;
+const wholeLanguages = new Set<string>();
+
+/**
+ * The document rendered in one piece, as a reference: one parse, every fence highlighted, one render and
+ * one sanitising pass over the whole HTML.
+ */
+async function renderWhole(source: string, theme: PreviewTheme): Promise<{ html: string; codes: string[] }> {
+  const transloco = TestBed.inject(TranslocoService);
+  const md = createMarkdownIt(() => transloco.translate('preview.copy'));
+  const purifier = createPurifier(window as unknown as WindowLike, (alt) =>
+    transloco.translate('preview.imageBlocked', { alt }),
+  );
+  const env: RenderEnvironment = { codes: [], highlighted: new Map() };
+  const tokens = md.parse(source, env);
+  wholeHighlighter ??= createHighlighter();
+  const highlighter = await wholeHighlighter;
+  for (const token of tokens) {
+    const language = token.type === 'fence' ? fenceLanguage(fenceLabel(token.info)) : undefined;
+    if (!language) continue;
+    await loadLanguage(highlighter, language, wholeLanguages);
+    const code = token.content.endsWith('\n') ? token.content.slice(0, -1) : token.content;
+    const themeName = theme === 'dark' ? darkHighlightTheme : lightHighlightTheme;
+    env.highlighted.set(token, highlighter.codeToHtml(code, { lang: language, theme: themeName }));
+  }
+  return { html: purifier.sanitize(md.renderer.render(tokens, md.options, env)), codes: env.codes };
+}
+
+describe('MarkdownRenderer across edits', () => {
+  beforeEach(() => {
+    TestBed.configureTestingModule({ providers: [provideTestTranslations()] });
+  });
+
+  const fences = '```ts\nconst a = 1;\n```\n\nbetween\n\n```py\nb = 2\n```';
+  // Each case's text sits between many other blocks, so that most of the document is unchanged by an edit.
+  const filler = (from: number) =>
+    Array.from({ length: 300 }, (_, i) => `Filler paragraph ${from + i} about nothing in particular.`).join('\n\n');
+  const embed = (text: string) => `${filler(0)}\n\n${text}\n\n${filler(300)}`;
+  const cases: {
+    name: string;
+    before: string;
+    after: string;
+    /** What the second render renders anew: nothing, a few runs of blocks around the edit, or everything. */
+    rendered: 'none' | 'some' | 'all';
+    afterTheme?: PreviewTheme;
+    contains?: string;
+  }[] = [
+    { name: 'an unchanged document renders nothing anew', before: embed('# A\n\npara'), after: embed('# A\n\npara'), rendered: 'none' },
+    {
+      name: 'a one-character edit renders only the blocks around it',
+      before: embed('# A\n\nfirst para\n\nsecond para\n\n- item'),
+      after: embed('# A\n\nfirst para\n\nsecond pXara\n\n- item'),
+      rendered: 'some',
+      contains: 'second pXara',
+    },
+    { name: 'a new block between two others', before: embed('one\n\nthree'), after: embed('one\n\ntwo\n\nthree'), rendered: 'some' },
+    { name: 'a removed block', before: embed('one\n\ntwo\n\nthree'), after: embed('one\n\nthree'), rendered: 'some' },
+    { name: 'a repeated paragraph', before: embed('same'), after: embed('same\n\nsame'), rendered: 'some' },
+    {
+      name: 'a new fence at the start renumbers the copy buttons after it',
+      before: embed(fences),
+      after: '```\nnew\n```\n\n' + embed(fences),
+      rendered: 'some',
+      contains: 'data-ruvo-copy="2"',
+    },
+    {
+      name: 'an edit inside a fenced block highlights it again',
+      before: embed(fences),
+      after: embed(fences.replace('b = 2', 'b = 3')),
+      rendered: 'some',
+      contains: '3</span>',
+    },
+    {
+      name: 'underlining a paragraph turns it into a heading',
+      before: embed('intro\n\nTitle\n\nrest'),
+      after: embed('intro\n\nTitle\n---\n\nrest'),
+      rendered: 'some',
+      contains: '<h2>Title</h2>',
+    },
+    {
+      name: 'an unclosed fence takes in the rest of the document',
+      before: embed('intro\n\n```\nx\n```\n\n**tail**'),
+      after: embed('intro\n\n```\nx\n\n**tail**'),
+      rendered: 'some',
+      contains: '**tail**',
+    },
+    {
+      name: 'a blank line between items makes the list loose',
+      before: embed('- a\n- b\n\npara'),
+      after: embed('- a\n\n- b\n\npara'),
+      rendered: 'some',
+      contains: '<li>\n<p>a</p>',
+    },
+    { name: 'a list interrupting a paragraph', before: embed('para\n\n- a\n- b'), after: embed('para\n- a\n- b'), rendered: 'some' },
+    {
+      name: 'a new task marker makes the item a task item',
+      before: embed('intro\n\n- a\n- b'),
+      after: embed('intro\n\n- a\n- [x] b'),
+      rendered: 'some',
+      contains: 'ruvo-task-item',
+    },
+    {
+      name: 'a reference definition added later resolves an earlier link in every block',
+      before: embed('[site][r]\n\ntext'),
+      after: embed('[site][r]\n\ntext\n\n[r]: https://example.com/'),
+      rendered: 'all',
+      contains: '<a href="https://example.com/">site</a>',
+    },
+    {
+      name: 'a changed reference definition renders every block anew',
+      before: embed('[site][r]\n\ntext\n\n[r]: https://example.com/'),
+      after: embed('[site][r]\n\ntext\n\n[r]: https://example.org/'),
+      rendered: 'all',
+      contains: 'https://example.org/',
+    },
+    {
+      name: 'an edit away from the reference definitions keeps the links resolved',
+      before: embed('[site][r]\n\ntext\n\n> [r]: https://example.com/'),
+      after: embed('[site][r]\n\ntext!\n\n> [r]: https://example.com/'),
+      rendered: 'some',
+      contains: '<a href="https://example.com/">site</a>',
+    },
+    {
+      name: 'a theme switch renders every block anew in the other theme',
+      before: embed(fences),
+      after: embed(fences),
+      afterTheme: 'dark',
+      rendered: 'all',
+      contains: 'github-dark',
+    },
+    {
+      name: 'an edit in a document with Windows line breaks',
+      before: embed('one\r\n\r\ntwo\r\n\r\n![pic](x.png)'),
+      after: embed('one\r\n\r\ntwo!\r\n\r\n![pic](x.png)'),
+      rendered: 'some',
+      contains: 'two!',
+    },
+    {
+      name: 'an edit next to a blocked image keeps the placeholder',
+      before: embed('one\n\n![pic](x.png)\n\n| a |\n|---|\n| 1 |'),
+      after: embed('one!\n\n![pic](x.png)\n\n| a |\n|---|\n| 1 |'),
+      rendered: 'some',
+      contains: 'Image not loaded: pic',
+    },
+  ];
+
+  for (const c of cases) {
+    it(c.name, async () => {
+      const renderer = TestBed.inject(MarkdownRenderer);
+      const after = c.after;
+      await renderer.render(c.before, 'light');
+      const theme = c.afterTheme ?? 'light';
+      const warm = await renderer.render(after, theme);
+      const fresh = await TestBed.runInInjectionContext(() => new MarkdownRenderer()).render(after, theme);
+      const whole = await renderWhole(after, theme);
+      expect(warm.blocks.join('')).toBe(whole.html);
+      expect(fresh.blocks.join('')).toBe(whole.html);
+      expect(warm.codes).toEqual(whole.codes);
+      if (c.contains) expect(whole.html).toContain(c.contains);
+      const all = fresh.renderedBlocks;
+      if (c.rendered === 'none') expect(warm.renderedBlocks).toBe(0);
+      if (c.rendered === 'all') expect(warm.renderedBlocks).toBe(all);
+      if (c.rendered === 'some') {
+        expect(warm.renderedBlocks).toBeGreaterThan(0);
+        expect(warm.renderedBlocks).toBeLessThan(all / 4);
+      }
+    });
+  }
+
+  it('a change of interface language renders every block anew with its texts', async () => {
+    TestBed.resetTestingModule();
+    TestBed.configureTestingModule({
+      imports: [
+        TranslocoTestingModule.forRoot({
+          langs: {
+            en: { preview: { copy: 'Copy', imageBlocked: 'Image not loaded: {{alt}}' } },
+            de: { preview: { copy: 'Kopieren', imageBlocked: 'Bild nicht geladen: {{alt}}' } },
+          },
+          translocoConfig: { availableLangs: ['en', 'de'], defaultLang: 'en' },
+          preloadLangs: true,
+        }),
+      ],
+    });
+    const renderer = TestBed.inject(MarkdownRenderer);
+    const source = '```\ncode\n```\n\n![pic](x.png)';
+    await renderer.render(source, 'light');
+    TestBed.inject(TranslocoService).setActiveLang('de');
+    const result = await renderer.render(source, 'light');
+    expect(result.renderedBlocks).toBe(2);
+    expect(result.blocks.join('')).toBe((await renderWhole(source, 'light')).html);
+    expect(result.blocks.join('')).toContain('Kopieren');
+    expect(result.blocks.join('')).toContain('Bild nicht geladen: pic');
   });
 });

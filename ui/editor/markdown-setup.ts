@@ -1,12 +1,14 @@
-import markdownIt, { type Env, type MarkdownIt, type RendererRule, type StateCore } from 'markdown-it';
+import markdownIt, { type Env, type MarkdownIt, type RendererRule, type StateCore, type Token } from 'markdown-it';
 
 import { fenceLabel } from './fence-languages';
 
 /** What one render collects: the raw fenced blocks for the copy buttons, and their highlighted bodies. */
 export interface RenderEnvironment extends Env {
   codes: string[];
-  /** Highlighted HTML by the index of the fence token in the token list. */
-  highlighted: Map<number, string>;
+  /** How many fenced blocks come before the rendered tokens in the document; their buttons count on from it. */
+  firstCopyIndex?: number;
+  /** Highlighted HTML by fence token. */
+  highlighted: Map<Token, string>;
 }
 
 const taskMarker = /^\[([ xX])\] /;
@@ -48,8 +50,8 @@ export function createMarkdownIt(copyLabel: () => string): MarkdownIt {
     const token = tokens[idx];
     const label = fenceLabel(token.info);
     env.codes.push(token.content);
-    const copyIndex = env.codes.length - 1;
-    const body = env.highlighted.get(idx) ?? `<pre><code>${escape(token.content)}</code></pre>`;
+    const copyIndex = (env.firstCopyIndex ?? 0) + env.codes.length - 1;
+    const body = env.highlighted.get(token) ?? `<pre><code>${escape(token.content)}</code></pre>`;
     return (
       '<div class="ruvo-code-block"><div class="ruvo-code-head">' +
       `<span>${escape(label || 'text')}</span>` +
@@ -58,4 +60,37 @@ export function createMarkdownIt(copyLabel: () => string): MarkdownIt {
     );
   };
   return md;
+}
+
+/** The core rules that split a document into blocks; the rules after them work on the blocks' inline content. */
+const blockPhaseRules = ['normalize', 'block', 'strip_references'];
+
+/** The configured parser in its two phases, so that a render parses the inline content of changed blocks only. */
+export interface MarkdownPhases {
+  /**
+   * Splits the document into block tokens and collects its reference definitions in `env`; the inline
+   * tokens' children stay empty.
+   */
+  parseBlocks(source: string, env: RenderEnvironment): Token[];
+  /** Parses the inline content of block tokens from `parseBlocks` in place (task lists and links included). */
+  parseInline(tokens: Token[], env: RenderEnvironment): void;
+  /** Renders parsed block tokens to HTML. */
+  render(tokens: Token[], env: RenderEnvironment): string;
+}
+
+/** `createMarkdownIt`'s parser split in its two phases; together they give what its `parse` gives. */
+export function createMarkdownPhases(copyLabel: () => string): MarkdownPhases {
+  const blocks = createMarkdownIt(copyLabel);
+  blocks.core.ruler.enableOnly(blockPhaseRules);
+  const inline = createMarkdownIt(copyLabel);
+  inline.core.ruler.disable(blockPhaseRules);
+  return {
+    parseBlocks: (source, env) => blocks.parse(source, env),
+    parseInline: (tokens, env) => {
+      const state = new inline.core.State('', inline, env);
+      state.tokens = tokens;
+      inline.core.process(state);
+    },
+    render: (tokens, env) => inline.renderer.render(tokens, inline.options, env),
+  };
 }

@@ -42,7 +42,18 @@ export function scratchHome() {
     env,
     dataFile: (name) => join(env.XDG_DATA_HOME, 'local.ruvo.app', name),
     configFile: (name) => join(env.XDG_CONFIG_HOME, 'local.ruvo.app', name),
-    remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }),
+    // The web processes may still be leaving when the app has ended: retry for a while.
+    remove: async () => {
+      for (let attempt = 0; ; attempt++) {
+        try {
+          rmSync(root, { recursive: true, force: true });
+          return;
+        } catch (error) {
+          if (attempt >= 50) throw error;
+          await sleep(100);
+        }
+      }
+    },
   };
 }
 

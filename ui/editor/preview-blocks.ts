@@ -1,0 +1,54 @@
+interface ShownBlock {
+  html: string;
+  nodes: ChildNode[];
+}
+
+/**
+ * Shows a document given as pieces of sanitised HTML (runs of whole blocks) in a container it owns,
+ * replacing only the pieces whose HTML changed since the last call: the others keep their elements, so an
+ * edit re-creates and lays out only what it touched. The result is what setting the joined HTML as the
+ * container's inner HTML gives.
+ */
+export class PreviewBlocks {
+  private shown: ShownBlock[] = [];
+
+  constructor(private readonly container: HTMLElement) {}
+
+  show(blocks: readonly string[]): void {
+    const old = this.shown;
+    let head = 0;
+    while (head < old.length && head < blocks.length && old[head].html === blocks[head]) head++;
+    let tail = 0;
+    while (
+      tail < old.length - head &&
+      tail < blocks.length - head &&
+      old[old.length - 1 - tail].html === blocks[blocks.length - 1 - tail]
+    ) {
+      tail++;
+    }
+    const kept = old.slice(old.length - tail);
+    // Blocks that moved within the changed range keep their elements too.
+    const movable = new Map<string, ShownBlock[]>();
+    for (const block of old.slice(head, old.length - tail)) {
+      const same = movable.get(block.html);
+      if (same) same.push(block);
+      else movable.set(block.html, [block]);
+    }
+    const middle = blocks
+      .slice(head, blocks.length - tail)
+      .map((html) => movable.get(html)?.shift() ?? this.parse(html));
+    for (const unused of movable.values()) for (const block of unused) for (const node of block.nodes) node.remove();
+    const anchor = kept.find((block) => block.nodes.length > 0)?.nodes[0] ?? null;
+    const fragment = this.container.ownerDocument.createDocumentFragment();
+    for (const block of middle) fragment.append(...block.nodes);
+    this.container.insertBefore(fragment, anchor);
+    this.shown = [...old.slice(0, head), ...middle, ...kept];
+  }
+
+  /** Parses sanitised HTML as the container's inner HTML would, in a detached element of its document. */
+  private parse(html: string): ShownBlock {
+    const holder = this.container.ownerDocument.createElement(this.container.localName);
+    holder.innerHTML = html;
+    return { html, nodes: [...holder.childNodes] };
+  }
+}
