@@ -7,10 +7,10 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { chromiumLaunchOptions } from '../../scripts/chromium.mjs';
 import { serve } from './static-server.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'dist', 'ruvo', 'browser');
-const chromiumPath = process.env.RUVO_CHROMIUM ?? '/usr/bin/chromium';
 const shots = process.env.RUVO_E2E_SCREENSHOTS;
 
 describe('workspace in browser mode', () => {
@@ -20,10 +20,7 @@ describe('workspace in browser mode', () => {
   before(async () => {
     assert.ok(existsSync(join(root, 'index.html')), 'build the interface first: npm run build');
     server = await serve(root);
-    browser = await chromium.launch({
-      executablePath: chromiumPath,
-      args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run', '--disable-background-networking'],
-    });
+    browser = await chromium.launch(chromiumLaunchOptions);
   });
 
   after(async () => {

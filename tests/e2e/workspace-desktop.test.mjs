@@ -66,12 +66,23 @@ describe('a folder in the desktop application', { skip }, () => {
     await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, `tab ${path}`, path);
   };
   /** Types at the end of the active document in the code editor. */
-  /** Waits for the document's text in the editor, then types at its end. */
+  /**
+   * Waits for the document's text in the editor, then enters text at its end. The text goes in through
+   * the editor's own text field as input events: under load, keys that WebKitWebDriver synthesizes
+   * sometimes reach the page as key presses without the input that types them.
+   */
   const typeInEditor = async (shown, text) => {
     await s.waitFor((t) => document.querySelector('.monaco-editor .view-lines')?.textContent?.includes(t), `"${shown}" in the editor`, shown);
     await s.click('.monaco-editor .view-lines');
-    await s.chord([Keys.control], '\uE010');
-    await s.keys(...text);
+    await s.chord([Keys.control], Keys.end);
+    await s.run((t) => {
+      for (const character of t) document.execCommand('insertText', false, character);
+    }, text);
+    await s.waitFor(
+      (t) => document.querySelector('.monaco-editor .view-lines')?.textContent?.replace(/\u00a0/g, ' ').includes(t),
+      `"${text}" typed`,
+      text,
+    );
     await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
   };
   const answerPrompt = async (choice) => {
@@ -138,10 +149,16 @@ describe('a folder in the desktop application', { skip }, () => {
     const fresh = join(project, 'fresh.md');
     await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'fresh.md', fresh);
     assert.equal(existsSync(fresh), true);
+    // The new file opens in its tab.
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'the new tab', fresh);
 
     await menuItem(fresh, 'rename');
     await s.waitFor(() => document.activeElement?.getAttribute('data-row') === 'rename', 'the rename row');
-    await s.keys(...'renamed.md', Keys.enter);
+    await s.keys(...'renamed.md');
+    await s.waitFor(() => document.activeElement?.value === 'renamed.md', 'the typed name').catch(async (error) => {
+      throw new Error(`${error.message}; focus: ${await s.run(() => document.activeElement?.outerHTML.slice(0, 160) + ' value=' + document.activeElement?.value)}`);
+    });
+    await s.keys(Keys.enter);
     const renamed = join(project, 'renamed.md');
     await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'renamed.md', renamed);
     assert.deepEqual([existsSync(fresh), existsSync(renamed)], [false, true]);
@@ -211,7 +228,7 @@ describe('leaving the desktop application', { skip }, () => {
       await s.click('.monaco-editor .view-lines');
       await s.keys('x');
       await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
-      closeWindowByManager(app);
+      await closeWindowByManager(app);
       await s.waitFor(() => document.querySelector('app-unsaved-dialog [role="dialog"]') !== null, 'the prompt');
       assert.match(await s.text('[role="dialog"]'), /"a\.md" has unsaved changes/);
       await s.click('[role="dialog"] [data-choice="cancel"]');

@@ -125,13 +125,20 @@ export class PageActions {
  * Asks the window manager to close the app's window, as its close button does. The window is found by
  * the app's process (the child of the exit recorder), so other apps on the same display are left alone.
  */
-export function closeWindowByManager(app) {
+export async function closeWindowByManager(app) {
   const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
   const children = readFileSync(`/proc/${recorder}/task/${recorder}/children`, 'utf8').trim().split(/\s+/);
-  const windows = execFileSync('wmctrl', ['-lp']).toString().split('\n');
-  const line = windows.find((entry) => children.includes(entry.split(/\s+/)[2]));
-  if (!line) throw new Error(`no window of process ${children.join(', ')}`);
-  execFileSync('wmctrl', ['-i', '-c', line.split(/\s+/)[0]]);
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const windows = execFileSync('wmctrl', ['-lp']).toString().split('\n');
+    const line = windows.find((entry) => children.includes(entry.split(/\s+/)[2]));
+    if (line) {
+      execFileSync('wmctrl', ['-i', '-c', line.split(/\s+/)[0]]);
+      return;
+    }
+    if (Date.now() > deadline) throw new Error(`no window of process ${children.join(', ')}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }
 
 export function clipboardText() {

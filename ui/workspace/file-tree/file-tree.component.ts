@@ -6,6 +6,7 @@ import {
   computed,
   effect,
   input,
+  OutputEmitterRef,
   output,
   signal,
   untracked,
@@ -132,6 +133,14 @@ export class FileTreeComponent {
     event.preventDefault();
     event.stopPropagation();
     this.nodeMenuRequested.emit({ node, x: event.clientX, y: event.clientY });
+  }
+
+  /**
+   * Leaving a create or rename field ends its row; the whole window losing the focus (another window
+   * activated) does not, as the field is focused again when the window comes back.
+   */
+  protected onFieldBlur(cancelled: OutputEmitterRef<void>): void {
+    if (document.hasFocus()) cancelled.emit();
   }
 
   protected onCreateInput(text: string): void {
