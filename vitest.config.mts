@@ -2,9 +2,8 @@
 import { defineConfig } from 'vitest/config';
 import { playwright } from '@vitest/browser-playwright';
 
+import { chromiumLaunchOptions } from './scripts/chromium.mjs';
 import SummaryReporter from './scripts/vitest-summary-reporter.mts';
-
-const chromiumPath = process.env['RUVO_CHROMIUM'] ?? '/usr/bin/chromium';
 
 export default defineConfig({
   test: {
@@ -14,19 +13,7 @@ export default defineConfig({
       headless: true,
       screenshotFailures: false,
       provider: playwright({
-        // Playwright gives every launch a fresh, temporary profile folder.
-        launchOptions: {
-          executablePath: chromiumPath,
-          args: [
-            '--no-sandbox',
-            '--disable-gpu',
-            '--disable-dev-shm-usage',
-            '--no-first-run',
-            '--disable-background-networking',
-            '--disable-component-update',
-            '--disable-sync',
-          ],
-        },
+        launchOptions: chromiumLaunchOptions,
       }),
       instances: [{ browser: 'chromium' }],
     },

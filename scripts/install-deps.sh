@@ -11,9 +11,11 @@ PACKAGES=(
   libpcre2-dev libicu-dev nlohmann-json3-dev libsodium-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev googletest
   # run time: the default terminal shell, icons and fonts for the window
-  zsh gvfs adwaita-icon-theme fonts-dejavu-core
+  zsh gvfs adwaita-icon-theme fonts-dejavu-core fonts-noto-cjk
   # end-to-end and benchmarks: a virtual display, a small window manager, WebDriver, a browser
   xvfb xauth openbox webkit2gtk-driver chromium dbus-x11 at-spi2-core
+  # end-to-end: closing the window through the window manager, reading the clipboard
+  wmctrl xclip
   # benchmarks
   python3 valgrind ripgrep
 )

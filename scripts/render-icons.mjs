@@ -5,12 +5,13 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { chromiumLaunchOptions } from './chromium.mjs';
+
 const folder = join(dirname(fileURLToPath(import.meta.url)), '..', 'ui', 'public', 'favicon');
 const svg = readFileSync(join(folder, 'favicon.svg'), 'utf8');
 
 const browser = await chromium.launch({
-  executablePath: process.env.RUVO_CHROMIUM ?? '/usr/bin/chromium',
-  args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage'],
+  ...chromiumLaunchOptions,
 });
 try {
   const render = async (size) => {

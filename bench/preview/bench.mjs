@@ -8,6 +8,8 @@ import { extname, join, normalize } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { chromiumLaunchOptions } from '../../scripts/chromium.mjs';
+
 const bundleDir = process.argv[2];
 const warmRuns = 5;
 const languages = ['ts', 'tsx', 'js', 'jsx', 'py', 'rust', 'bash', 'md', 'html', 'css', 'json'];
@@ -70,20 +72,7 @@ async function main() {
   );
   const server = await serve(bundleDir);
   const profile = mkdtempSync(join(tmpdir(), 'ruvo-bench-'));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.RUVO_CHROMIUM ?? '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-dev-shm-usage',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
-  });
+  const context = await chromium.launchPersistentContext(profile, { ...chromiumLaunchOptions, headless: true });
   try {
     const page = context.pages()[0] ?? (await context.newPage());
     await page.goto(`http://127.0.0.1:${server.address().port}/`);

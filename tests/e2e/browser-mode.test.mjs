@@ -6,10 +6,10 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
+import { chromiumLaunchOptions } from '../../scripts/chromium.mjs';
 import { serve } from './static-server.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'dist', 'ruvo', 'browser');
-const chromiumPath = process.env.RUVO_CHROMIUM ?? '/usr/bin/chromium';
 
 describe('browser mode', () => {
   let server;
@@ -19,19 +19,7 @@ describe('browser mode', () => {
   before(async () => {
     assert.ok(existsSync(join(root, 'index.html')), 'build the interface first: npm run build');
     server = await serve(root, { requests });
-    // Playwright gives every launch a fresh, temporary profile folder.
-    browser = await chromium.launch({
-      executablePath: chromiumPath,
-      args: [
-        '--no-sandbox',
-        '--disable-gpu',
-        '--disable-dev-shm-usage',
-        '--no-first-run',
-        '--disable-background-networking',
-        '--disable-component-update',
-        '--disable-sync',
-      ],
-    });
+    browser = await chromium.launch(chromiumLaunchOptions);
   });
 
   after(async () => {

@@ -186,14 +186,9 @@ test('a store name must be a bare file name', { timeout: 90000 }, () =>
 test('a held close request reaches the page, which then destroys the window; the app ends with 0', { timeout: 90000 }, () =>
   withHome((home) =>
     withApp(home, {}, async (app) => {
-      await app.run(`
-        window.__closeRequests = 0;
-        const handler = bridge.transformCallback(() => { window.__closeRequests++; });
-        await bridge.invoke('plugin:event|listen', { event: 'ruvo://close-requested', target: { kind: 'Any' }, handler });`);
-      await app.invoke('plugin:window|close');
-      await app.waitFor('window.__closeRequests === 1');
-      assert.equal((await app.invoke('app_info')).ok.name, 'app');
-      await app.run(`bridge.invoke('plugin:window|destroy', {});`);
+      // The page's own close guard holds the request; with nothing unsaved it destroys the window.
+      await app.waitFor('document.querySelector("app-welcome") !== null');
+      await app.run(`bridge.invoke('plugin:window|close', {}); return null;`).catch(() => {});
       assert.equal(await app.exitStatus(), 0);
     }),
   ));

@@ -93,6 +93,23 @@ describe('MonacoEditorComponent', () => {
     expect(model().getVersionId()).toBe(version + 1);
   });
 
+  it('a late echo of an earlier text never overwrites keys typed after it', () => {
+    const type = (text: string) => editor().trigger('keyboard', 'type', { text });
+    editor().setPosition({ lineNumber: 1, column: 1 });
+    type('a');
+    const first = model().getValue();
+    type('b');
+    type('c');
+    host.text.set(first);
+    fixture.detectChanges();
+    expect(model().getValue()).toBe('abc' + lines(100, 'A'));
+    host.text.set(model().getValue());
+    fixture.detectChanges();
+    host.text.set('outside');
+    fixture.detectChanges();
+    expect(model().getValue()).toBe('outside');
+  });
+
   it('switching to another document and back keeps each text, cursor, scroll position and undo history', () => {
     editor().executeEdits('test', [{ range: { startLineNumber: 2, startColumn: 1, endLineNumber: 2, endColumn: 1 }, text: 'typed ' }]);
     fixture.detectChanges();

@@ -53,6 +53,11 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   private editor: editor.IStandaloneCodeEditor | undefined;
   private currentKey: string | null = null;
   private destroyed = false;
+  /**
+   * Texts this editor reported since the parent last handed back the text it shows. The parent may
+   * hand back one of them late, after newer keys arrived; such an echo never overwrites the newer text.
+   */
+  private readonly reported: string[] = [];
   private readonly disposables: IDisposable[] = [];
 
   /** The editor instance once created (for hosts and tests). */
@@ -114,6 +119,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       created.onDidChangeModelContent(() =>
         this.zone.run(() => {
           const text = created.getModel()?.getValue() ?? '';
+          this.reported.push(text);
           if (text !== this.value()) this.value.set(text);
         }),
       ),
@@ -141,6 +147,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     const key = this.documentKey();
     const value = this.value();
     if (key !== this.currentKey) {
+      this.reported.length = 0;
       if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, shown.saveViewState());
       const next = this.registry.getOrCreate(monaco, key, value, this.language());
       if (next.getValue() !== value) next.setValue(value);
@@ -151,7 +158,9 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       return;
     }
     const attached = shown.getModel();
-    if (attached && attached.getValue() !== value) {
+    if (!attached) return;
+    if (attached.getValue() === value || !this.reported.includes(value)) this.reported.length = 0;
+    if (attached.getValue() !== value && this.reported.length === 0) {
       // An outside change of the whole text (a replace from the search panel) stays undoable.
       attached.pushStackElement();
       attached.pushEditOperations([], [{ range: attached.getFullModelRange(), text: value }], () => null);

@@ -98,6 +98,9 @@ export const SettingsStore = signalStore(
       removeRecentFolder(path: string): void {
         void change({ recentFolders: store.recentFolders().filter((entry) => entry !== path) });
       },
+      openDialog(): void {
+        patchState(store, { dialogOpen: true });
+      },
       closeDialog(): void {
         patchState(store, { dialogOpen: false });
       },

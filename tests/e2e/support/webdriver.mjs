@@ -62,7 +62,16 @@ export class AppSession {
     const port = await freePort();
     const exitFile = join(home.root, `exit-${port}`);
     const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
-      env: { ...process.env, ...home.env, ...env, RUVO_APP_UNDER_TEST: appBinary, RUVO_EXIT_FILE: exitFile, NO_AT_BRIDGE: '1', MESA_SHADER_CACHE_DISABLE: 'true' },
+      // No shader cache: WebKit's helper processes could still be writing it while the scratch home goes.
+      env: {
+        ...process.env,
+        ...home.env,
+        MESA_SHADER_CACHE_DISABLE: 'true',
+        ...env,
+        RUVO_APP_UNDER_TEST: appBinary,
+        RUVO_EXIT_FILE: exitFile,
+        NO_AT_BRIDGE: '1',
+      },
       stdio: ['ignore', 'ignore', 'pipe'],
     });
     let log = '';

@@ -1,12 +1,59 @@
-import { ChangeDetectionStrategy, Component } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, signal } from '@angular/core';
 import { RouterOutlet } from '@angular/router';
+import { TranslocoPipe } from '@jsverse/transloco';
+import { FileText, Folder, LucideAngularModule } from 'lucide-angular';
 
-/** Frame of an open workspace; the toolbar, sidebar and status bar come with the workspace page itself. */
+import { SettingsStore } from '../../preferences/settings.store';
+import { SidebarComponent } from '../../workspace/sidebar/sidebar.component';
+import { FooterComponent } from '../../workspace/status-bar/footer.component';
+import { TabBarComponent } from '../../workspace/tab-bar/tab-bar.component';
+import { WorkspaceStore } from '../../workspace/workspace.store';
+import { HeaderComponent } from './header.component';
+import { ResizeHandleComponent } from './resize-handle.component';
+
+export type CrumbIcon = 'folder' | 'document' | null;
+
+/** The icon of each crumb: the folder on the first while a folder is open, the document on the last. */
+export function crumbIcons(count: number, folderOpen: boolean, hasDocument: boolean): CrumbIcon[] {
+  return Array.from({ length: count }, (_, index) => {
+    if (index === 0 && folderOpen) return 'folder';
+    return index === count - 1 && hasDocument ? 'document' : null;
+  });
+}
+
+/** The frame of an open workspace: toolbar, tabs, breadcrumbs, sidebar drawer, document area, status bar. */
 @Component({
   selector: 'app-workspace-page',
-  imports: [RouterOutlet],
-  template: `<router-outlet />`,
-  host: { class: 'tw:flex tw:flex-1 tw:flex-col' },
+  imports: [
+    FooterComponent,
+    HeaderComponent,
+    LucideAngularModule,
+    ResizeHandleComponent,
+    RouterOutlet,
+    SidebarComponent,
+    TabBarComponent,
+    TranslocoPipe,
+  ],
+  templateUrl: './workspace-page.component.html',
+  host: {
+    class: 'tw:flex tw:min-h-0 tw:flex-1 tw:flex-col',
+    '[style.user-select]': "sidebarDragging() ? 'none' : null",
+  },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
-export class WorkspacePageComponent {}
+export class WorkspacePageComponent {
+  protected readonly workspace = inject(WorkspaceStore);
+  protected readonly settings = inject(SettingsStore);
+
+  readonly sidebarMinWidth = 180;
+  readonly sidebarMaxWidth = 480;
+  readonly sidebarDragging = signal(false);
+
+  protected readonly icons = { folder: Folder, document: FileText };
+  protected readonly drawerOpen = computed(() => this.workspace.isFolderOpen() && this.settings.sidebarVisible());
+  protected readonly crumbs = computed(() => {
+    const names = this.workspace.breadcrumbs();
+    const icons = crumbIcons(names.length, this.workspace.isFolderOpen(), this.workspace.hasDocument());
+    return names.map((name, index) => ({ name, icon: icons[index] }));
+  });
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# with-display.sh [--wm] COMMAND...: runs COMMAND on a virtual display of its own (Xvfb on a free
+# number), with the openbox window manager when --wm is given, and stops both afterwards.
+set -euo pipefail
+
+wm=0
+if [ "${1:-}" = "--wm" ]; then wm=1; shift; fi
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -f "$number_file"
+}
+number_file="$(mktemp)"
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and writes it to the descriptor given, so runs started at
+# the same moment never share a display.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do [ -s "$number_file" ] && break; sleep 0.05; done
+[ -s "$number_file" ] || { echo "with-display: Xvfb did not start" >&2; exit 1; }
+display=":$(head -n1 "$number_file")"
+export DISPLAY="$display"
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+export NO_AT_BRIDGE=1
+if [ "$wm" = 1 ]; then
+  openbox --sm-disable >/dev/null 2>&1 &
+  pids+=($!)
+  sleep 0.3
+fi
+
+"$@"

@@ -1,0 +1,96 @@
+// The interface's own settings in the real app under Xvfb: a theme switched with the toolbar's control
+// is written to settings.json (sorted keys, two-space indent) and is the theme of the next start.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { PageActions } from './support/page-actions.mjs';
+import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+
+const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
+const themeSwitch = '[role="toolbar"] [data-action="theme"]';
+// The switch is a checkbox drawn as a sun or moon inside its label, which takes the click.
+const themeSwitchLabel = '[role="toolbar"] label:has(> [data-action="theme"])';
+const documentTheme = 'document.documentElement.dataset.theme';
+
+// Each step starts the app again on the same home, so its `before` theme is the one the previous step saved.
+const steps = [
+  { name: 'the default light theme switched to dark', before: 'ruvo-light', after: 'ruvo-dark', stored: 'dark' },
+  { name: 'the dark theme of the last run switched back to light', before: 'ruvo-dark', after: 'ruvo-light', stored: 'light' },
+];
+
+/** The first object, at any depth, whose keys are not in ascending order, or null. */
+function unsortedObject(value) {
+  if (Array.isArray(value)) return value.map(unsortedObject).find((found) => found !== null) ?? null;
+  if (value === null || typeof value !== 'object') return null;
+  const keys = Object.keys(value);
+  if (keys.some((key, i) => i > 0 && keys[i - 1] >= key)) return keys;
+  return Object.values(value).map(unsortedObject).find((found) => found !== null) ?? null;
+}
+
+/** The settings file once the app has written `theme` into it (it saves shortly after a change). */
+async function writtenSettings(path, theme) {
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const text = existsSync(path) ? readFileSync(path, 'utf8') : '';
+    try {
+      if (JSON.parse(text)['ruvo-settings']?.theme === theme) return text;
+    } catch {
+      // not written yet, or being replaced
+    }
+    if (Date.now() > deadline) throw new Error(`settings.json never held theme ${theme}: ${text}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+/** Starts the app on `home` and opens `project` from the welcome page, unless it is open already. */
+async function openProject(home, project) {
+  const answers = join(home.root, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify([project]));
+  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  await app.waitFor(`document.querySelector('app-welcome [data-action="openFolder"], ${themeSwitch}') !== null`);
+  return { app, page: new PageActions(app) };
+}
+
+test('a theme switched in the toolbar is saved in settings.json and applied at the next start', { skip, timeout: 180000 }, async (t) => {
+  const home = scratchHome();
+  try {
+    const project = join(home.env.HOME, 'proj');
+    mkdirSync(project, { recursive: true });
+    writeFileSync(join(project, 'note.md'), '# Note\n');
+    const settingsFile = home.dataFile('settings.json');
+
+    for (const step of steps) {
+      await t.test(step.name, async () => {
+        const { app, page } = await openProject(home, project);
+        try {
+          assert.equal(await app.run(`return ${documentTheme};`), step.before, 'the theme at start');
+          if (!(await page.exists(themeSwitch))) await page.click('app-welcome [data-action="openFolder"]');
+          await page.click(themeSwitchLabel);
+          await app.waitFor(`${documentTheme} === ${JSON.stringify(step.after)}`);
+
+          const text = await writtenSettings(settingsFile, step.stored);
+          const written = JSON.parse(text);
+          assert.equal(unsortedObject(written), null, `keys out of order in ${text}`);
+          assert.equal(text, JSON.stringify(written, null, 2), 'two-space indent');
+          assert.deepEqual(written['ruvo-settings'].recentFolders, [project]);
+          assert.equal(await app.quit(), 0);
+        } finally {
+          await app.close();
+        }
+      });
+    }
+
+    await t.test('the light theme of the last run is the theme at start', async () => {
+      const { app } = await openProject(home, project);
+      try {
+        assert.equal(await app.run(`return ${documentTheme};`), 'ruvo-light');
+      } finally {
+        await app.close();
+      }
+    });
+  } finally {
+    await home.remove();
+  }
+});

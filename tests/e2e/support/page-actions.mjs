@@ -1,0 +1,146 @@
+// What a person does in the desktop app's page, over an AppSession's WebDriver session: clicks, key
+// presses, the context menu, reading texts; and through the X server: closing the window, the clipboard.
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+
+const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
+
+export const Keys = {
+  control: '\uE009',
+  shift: '\uE008',
+  escape: '\uE00C',
+  enter: '\uE007',
+  end: '\uE010',
+};
+
+export class PageActions {
+  constructor(app) {
+    this.app = app;
+  }
+
+  /** Runs a function in the page with JSON arguments and answers its (awaited) result. */
+  run(fn, ...values) {
+    return this.app.run(`return (${fn})(...args);`, ...values);
+  }
+
+  /** Polls a function in the page until it answers a true value. */
+  async waitFor(fn, what, ...values) {
+    const deadline = Date.now() + 15000;
+    for (;;) {
+      const value = await this.run(fn, ...values).catch(() => undefined);
+      if (value) return value;
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+
+  path(suffix) {
+    return `/session/${this.app.id}${suffix}`;
+  }
+
+  /** Waits until the selector matches, then answers the element's WebDriver reference. */
+  async find(selector) {
+    await this.app.waitFor(`document.querySelector(${JSON.stringify(selector)}) !== null`);
+    const found = await this.app.request('POST', this.path('/element'), { using: 'css selector', value: selector });
+    return found[elementKey];
+  }
+
+  /** Clicks the element once it is there and can take a click (shown, laid out, not covered). */
+  async click(selector) {
+    const deadline = Date.now() + 10000;
+    for (;;) {
+      try {
+        await this.app.request('POST', this.path(`/element/${await this.find(selector)}/click`), {});
+        return;
+      } catch (error) {
+        if (!/not interactable|stale element|intercepted/.test(String(error)) || Date.now() > deadline) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+  }
+
+  /**
+   * Opens the context menu of an element at its centre. WebKitWebDriver's right-button actions also
+   * deliver a left click, so the event is dispatched in the page as the web view would send it.
+   */
+  async contextClick(selector) {
+    await this.find(selector);
+    await this.run((s) => {
+      const element = document.querySelector(s);
+      const box = element.getBoundingClientRect();
+      const init = { bubbles: true, cancelable: true, button: 2, clientX: box.x + box.width / 2, clientY: box.y + box.height / 2 };
+      element.dispatchEvent(new MouseEvent('contextmenu', init));
+    }, selector);
+  }
+
+  pointer(actions) {
+    return this.app.request('POST', this.path('/actions'), {
+      actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }],
+    });
+  }
+
+  /** Presses each key in turn: a character, or one of `Keys`. */
+  keys(...values) {
+    const actions = values.flatMap((value) => [
+      { type: 'keyDown', value },
+      { type: 'keyUp', value },
+    ]);
+    return this.app.request('POST', this.path('/actions'), { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
+  /** Holds the modifiers while pressing the key. */
+  chord(modifiers, key) {
+    const actions = [
+      ...modifiers.map((value) => ({ type: 'keyDown', value })),
+      { type: 'keyDown', value: key },
+      { type: 'keyUp', value: key },
+      ...[...modifiers].reverse().map((value) => ({ type: 'keyUp', value })),
+    ];
+    return this.app.request('POST', this.path('/actions'), { actions: [{ type: 'key', id: 'keyboard', actions }] });
+  }
+
+  /** The element's text with its white space folded, or null when nothing matches. */
+  text(selector) {
+    return this.app.run(
+      `return document.querySelector(args[0])?.textContent?.replace(/\\s+/g, ' ').trim() ?? null;`,
+      selector,
+    );
+  }
+
+  /** The attribute of every match, in document order. */
+  attributes(selector, name) {
+    return this.app.run(`return [...document.querySelectorAll(args[0])].map((e) => e.getAttribute(args[1]));`, selector, name);
+  }
+
+  exists(selector) {
+    return this.app.run(`return document.querySelector(args[0]) !== null;`, selector);
+  }
+
+  screenshot() {
+    return this.app.request('GET', this.path('/screenshot')).then((data) => Buffer.from(data, 'base64'));
+  }
+}
+
+/**
+ * Asks the window manager to close the app's window, as its close button does. The window is found by
+ * the app's process (the child of the exit recorder), so other apps on the same display are left alone.
+ */
+export async function closeWindowByManager(app) {
+  const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
+  const children = readFileSync(`/proc/${recorder}/task/${recorder}/children`, 'utf8').trim().split(/\s+/);
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const windows = execFileSync('wmctrl', ['-lp']).toString().split('\n');
+    const line = windows.find((entry) => children.includes(entry.split(/\s+/)[2]));
+    if (line) {
+      execFileSync('wmctrl', ['-i', '-c', line.split(/\s+/)[0]]);
+      return;
+    }
+    if (Date.now() > deadline) throw new Error(`no window of process ${children.join(', ')}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+export function clipboardText() {
+  return execFileSync('xclip', ['-o', '-selection', 'clipboard']).toString();
+}

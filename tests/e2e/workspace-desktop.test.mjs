@@ -1,0 +1,253 @@
+// A user works on a folder in the real application under Xvfb: dialogs answered by the shell's test
+// double, HOME and the XDG folders in a scratch folder, the Trash inside it.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import en from '../../ui/public/i18n/en.json' with { type: 'json' };
+import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
+import { Keys, PageActions, closeWindowByManager } from './support/page-actions.mjs';
+import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+
+const shots = process.env.RUVO_E2E_SCREENSHOTS;
+const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
+
+/** The folder the stories work on, with names whose order tells case-blind sorting from byte order. */
+function makeProject(home) {
+  const root = join(home, 'proj');
+  mkdirSync(join(root, 'b-dir'), { recursive: true });
+  mkdirSync(join(root, 'A-dir'));
+  writeFileSync(join(root, 'b-dir', 'inner.md'), 'inner\n');
+  writeFileSync(join(root, 'z.md'), 'zed\n');
+  writeFileSync(join(root, 'a.md'), 'alpha\n');
+  writeFileSync(join(root, 'B.md'), 'bravo\n');
+  writeFileSync(join(root, 'notes.txt'), 'notes\n');
+  writeFileSync(join(root, 'big.md'), 'x'.repeat(2 * 1024 * 1024 + 1));
+  return root;
+}
+
+const read = (path) => readFileSync(path, 'utf8');
+const quoted = (value) => JSON.stringify(value);
+
+/** Starts the app for a scratch home whose native dialogs answer from `answers`, in order. */
+async function launch(home, answers) {
+  const answersFile = join(home.root, 'dialog-answers.json');
+  writeFileSync(answersFile, JSON.stringify(answers));
+  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answersFile } });
+  await app.waitFor('document.querySelector("app-welcome") !== null');
+  return { app, page: new PageActions(app), setAnswers: (list) => writeFileSync(answersFile, JSON.stringify(list)) };
+}
+
+describe('a folder in the desktop application', { skip }, () => {
+  let home;
+  let project;
+  let app;
+  let s;
+  let setAnswers;
+
+  before(async () => {
+    home = scratchHome();
+    project = makeProject(home.env.HOME);
+    ({ app, page: s, setAnswers } = await launch(home, [project]));
+  });
+
+  after(async () => {
+    await app?.close();
+    home?.remove();
+  });
+
+  const rowPaths = () => s.run(() => [...document.querySelectorAll('app-file-tree [data-path]')].map((row) => row.getAttribute('data-path')));
+  const tabPaths = () => s.run(() => [...document.querySelectorAll('app-tab-bar [role="tab"][data-path]')].map((tab) => tab.getAttribute('data-path')));
+  const activeTab = () => s.run(() => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') ?? null);
+  const dialogShown = () => s.run(() => document.querySelector('[role="dialog"]') !== null);
+  const openRow = async (path) => {
+    await s.click(`app-file-tree [data-path="${path}"]`);
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, `tab ${path}`, path);
+  };
+  /** Types at the end of the active document in the code editor. */
+  /**
+   * Waits for the document's text in the editor, then enters text at its end. The text goes in through
+   * the editor's own text field as input events: under load, keys that WebKitWebDriver synthesizes
+   * sometimes reach the page as key presses without the input that types them.
+   */
+  const typeInEditor = async (shown, text) => {
+    await s.waitFor((t) => document.querySelector('.monaco-editor .view-lines')?.textContent?.includes(t), `"${shown}" in the editor`, shown);
+    await s.click('.monaco-editor .view-lines');
+    await s.chord([Keys.control], Keys.end);
+    await s.run((t) => {
+      for (const character of t) document.execCommand('insertText', false, character);
+    }, text);
+    await s.waitFor(
+      (t) => document.querySelector('.monaco-editor .view-lines')?.textContent?.replace(/\u00a0/g, ' ').includes(t),
+      `"${text}" typed`,
+      text,
+    );
+    await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
+  };
+  const answerPrompt = async (choice) => {
+    await s.waitFor(() => document.querySelector('[role="dialog"]') !== null, 'the prompt');
+    await s.click(`[role="dialog"] [data-choice="${choice}"]`);
+    await s.waitFor(() => document.querySelector('app-unsaved-dialog [role="dialog"]') === null, 'the prompt to close');
+  };
+  const menuItem = async (path, item) => {
+    await s.contextClick(`app-file-tree [data-path="${path}"]`);
+    await s.click(`[data-menu="node"] [data-item="${item}"]`);
+  };
+
+  it('opens the folder and shows folders first, then files, each by case-blind name', async () => {
+    await s.click('app-welcome [data-action="openFolder"]');
+    await s.waitFor(() => document.querySelectorAll('app-file-tree [data-path]').length > 0, 'the tree');
+    assert.deepEqual(
+      await rowPaths(),
+      ['A-dir', 'b-dir', 'a.md', 'B.md', 'big.md', 'notes.txt', 'z.md'].map((name) => join(project, name)),
+    );
+    assert.equal(await s.text('[data-part="folderName"]'), 'proj');
+  });
+
+  it('opens two documents in tabs and switches between them without a prompt after an edit', async () => {
+    await openRow(join(project, 'a.md'));
+    await openRow(join(project, 'B.md'));
+    assert.deepEqual(await tabPaths(), [join(project, 'a.md'), join(project, 'B.md')]);
+    await typeInEditor('bravo', ' edited');
+    await s.click(`app-tab-bar [data-path="${join(project, 'a.md')}"]`);
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'a.md active', join(project, 'a.md'));
+    assert.equal(await dialogShown(), false);
+    assert.equal(await s.run((p) => document.querySelector(`app-tab-bar [data-path="${p}"] button`).hasAttribute('data-dirty'), join(project, 'B.md')), true);
+    if (shots) writeFileSync(join(shots, 'desktop-two-tabs.png'), await s.screenshot());
+  });
+
+  it('asks before closing the edited tab: Escape keeps the prompt, Cancel the tab, Discard the file', async () => {
+    const b = join(project, 'B.md');
+    await s.click(`app-tab-bar [data-path="${b}"] button`);
+    await s.waitFor(() => document.querySelector('[role="dialog"]') !== null, 'the prompt');
+    assert.match(await s.text('[role="dialog"]'), /"B\.md" has unsaved changes/);
+    await s.keys(Keys.escape);
+    assert.equal(await dialogShown(), true);
+    await answerPrompt('cancel');
+    assert.deepEqual(await tabPaths(), [join(project, 'a.md'), b]);
+    await s.click(`app-tab-bar [data-path="${b}"] button`);
+    await answerPrompt('discard');
+    await s.waitFor((p) => !document.querySelector(`app-tab-bar [data-path="${p}"]`), 'the tab to close', b);
+    assert.equal(read(b), 'bravo\n');
+  });
+
+  it('writes the text when the prompt is answered with Save', async () => {
+    const b = join(project, 'B.md');
+    await openRow(b);
+    await typeInEditor('bravo', ' saved');
+    await s.click(`app-tab-bar [data-path="${b}"] button`);
+    await answerPrompt('save');
+    await s.waitFor((p) => !document.querySelector(`app-tab-bar [data-path="${p}"]`), 'the tab to close', b);
+    assert.equal(read(b), 'bravo\n saved');
+  });
+
+  it('creates, renames, copies and pastes, and deletes entries to the Trash', async () => {
+    await s.click('app-sidebar [data-action="newFile"]');
+    await s.waitFor(() => document.activeElement?.getAttribute('data-row') === 'create', 'the create row');
+    await s.keys(...'fresh', Keys.enter);
+    const fresh = join(project, 'fresh.md');
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'fresh.md', fresh);
+    assert.equal(existsSync(fresh), true);
+    // The new file opens in its tab.
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'the new tab', fresh);
+
+    await menuItem(fresh, 'rename');
+    await s.waitFor(() => document.activeElement?.getAttribute('data-row') === 'rename', 'the rename row');
+    await s.keys(...'renamed.md');
+    await s.waitFor(() => document.activeElement?.value === 'renamed.md', 'the typed name').catch(async (error) => {
+      throw new Error(`${error.message}; focus: ${await s.run(() => document.activeElement?.outerHTML.slice(0, 160) + ' value=' + document.activeElement?.value)}`);
+    });
+    await s.keys(Keys.enter);
+    const renamed = join(project, 'renamed.md');
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'renamed.md', renamed);
+    assert.deepEqual([existsSync(fresh), existsSync(renamed)], [false, true]);
+
+    await menuItem(renamed, 'copy');
+    await menuItem(join(project, 'A-dir'), 'paste');
+    await s.waitFor(() => true, 'the paste');
+    const pasted = join(project, 'A-dir', 'renamed.md');
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'the pasted copy', pasted);
+    assert.equal(existsSync(pasted), true);
+
+    await menuItem(renamed, 'delete');
+    await s.waitFor(() => document.querySelector('app-delete-dialog [role="dialog"]') !== null, 'the delete prompt');
+    assert.equal(await s.text('app-delete-dialog p'), 'Move “renamed.md” to the Trash?');
+    await s.click('app-delete-dialog [data-choice="confirm"]');
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) === null, 'the row to go', renamed);
+    assert.equal(existsSync(renamed), false);
+    assert.ok(readdirSync(join(home.env.XDG_DATA_HOME, 'Trash', 'files')).includes('renamed.md'), 'the deleted file is in the Trash');
+  });
+
+  it('saves a document under a new name', async () => {
+    const target = join(project, 'copy-of-a.md');
+    setAnswers([project, target]);
+    await openRow(join(project, 'a.md'));
+    await s.click('app-header [data-action="saveAs"]');
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'the renamed tab', target);
+    assert.equal(read(target), 'alpha\n');
+  });
+
+  it('shows the translated error for a file over 2 MiB', async () => {
+    await s.click(`app-file-tree [data-path="${join(project, 'big.md')}"]`);
+    await s.waitFor(() => document.querySelector('[data-part="errorToast"]') !== null, 'the error toast');
+    const expected = en.errors.tooLarge.replace('{{detail}}', '');
+    const shown = await s.text('[data-part="errorToast"] span');
+    assert.ok(shown.startsWith(expected.slice(0, expected.indexOf('('))), shown);
+    assert.doesNotMatch(shown, /^tooLarge/);
+    if (shots) writeFileSync(join(shots, 'desktop-too-large.png'), await s.screenshot());
+    await s.click('[data-part="errorToast"] button');
+    await s.waitFor(() => document.querySelector('[data-part="errorToast"]') === null, 'the toast to go');
+  });
+
+  it('changes the language only after the prompt: Cancel keeps everything, Discard reloads in Japanese', async () => {
+    const a = join(project, 'a.md');
+    await openRow(a);
+    await typeInEditor('alpha', ' dirty');
+    await s.click('app-header [data-action="language"]');
+    await s.click('#language-selector-menu [data-language="ja"]');
+    await answerPrompt('cancel');
+    assert.equal(await activeTab(), a);
+    assert.equal(await s.text('[data-status="save"]'), en.status.unsaved);
+    await s.click('app-header [data-action="language"]');
+    await s.click('#language-selector-menu [data-language="ja"]');
+    await s.waitFor(() => document.querySelector('[role="dialog"]') !== null, 'the prompt');
+    await s.click('[role="dialog"] [data-choice="discard"]');
+    await s.waitFor((tagline) => document.body.textContent.includes(tagline), 'the Japanese welcome page', ja.app.tagline);
+    assert.equal(read(a), 'alpha\n');
+  });
+});
+
+describe('leaving the desktop application', { skip }, () => {
+  it('asks about a dirty tab when the window is closed, and Cancel keeps it running', async () => {
+    const home = scratchHome();
+    const project = makeProject(home.env.HOME);
+    const { app, page: s } = await launch(home, [join(project, 'a.md')]);
+    try {
+      await s.click('app-welcome [data-action="openFile"]');
+      await s.click('.monaco-editor .view-lines');
+      await s.keys('x');
+      await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
+      await closeWindowByManager(app);
+      await s.waitFor(() => document.querySelector('app-unsaved-dialog [role="dialog"]') !== null, 'the prompt');
+      assert.match(await s.text('[role="dialog"]'), /"a\.md" has unsaved changes/);
+      await s.click('[role="dialog"] [data-choice="cancel"]');
+      assert.equal(await app.exitStatus(500), null);
+      assert.equal(await s.text('[data-status="save"]'), en.status.unsaved);
+    } finally {
+      await app.close();
+      home.remove();
+    }
+  });
+
+  it('ends with exit status 0 on quit', async () => {
+    const home = scratchHome();
+    const { app } = await launch(home, []);
+    try {
+      assert.equal(await app.quit(), 0);
+    } finally {
+      await app.close();
+      home.remove();
+    }
+  });
+});

@@ -1,0 +1,133 @@
+// A user edits Markdown beside its preview, copies a code block, looks at an image and a PDF file, and
+// searches in the editor with the Japanese interface; the real application under Xvfb.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { Keys, PageActions, clipboardText } from './support/page-actions.mjs';
+import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+
+const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
+
+// A 1 × 1 PNG and a one-page PDF file, small enough to keep here.
+const png = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+);
+const pdf = Buffer.from(
+  '%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n' +
+    '3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 200 200]>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n',
+);
+
+function makeProject(home) {
+  const root = join(home.env.HOME, 'proj');
+  mkdirSync(root, { recursive: true });
+  writeFileSync(join(root, 'doc.md'), '# Title\n\nSome text.\n\n```js\nconst x = 1;\n```\n');
+  writeFileSync(join(root, 'pic.png'), png);
+  writeFileSync(join(root, 'paper.pdf'), pdf);
+  return root;
+}
+
+async function launch(home, project, settings = {}) {
+  const settingsFile = home.dataFile('settings.json');
+  mkdirSync(dirname(settingsFile), { recursive: true });
+  writeFileSync(settingsFile, JSON.stringify({ 'ruvo-settings': { viewMode: 'split', ...settings } }));
+  const answers = join(home.root, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify([project]));
+  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  const page = new PageActions(app);
+  await page.click('app-welcome [data-action="openFolder"]');
+  await page.find('app-file-tree [data-path]');
+  return { app, page };
+}
+
+async function openRow(s, path) {
+  await s.click(`app-file-tree [data-path="${path}"]`);
+  await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, path, path);
+}
+
+describe('the editor, the preview and the viewers', { skip }, () => {
+  let home;
+  let project;
+  let app;
+  let s;
+
+  before(async () => {
+    home = scratchHome();
+    project = makeProject(home);
+    ({ app, page: s } = await launch(home, project));
+  });
+
+  after(async () => {
+    await app?.close();
+    home?.remove();
+  });
+
+  it('shows the rendered preview of a Markdown document beside the editor', async () => {
+    await openRow(s, join(project, 'doc.md'));
+    await s.waitFor(() => document.querySelector('[data-pane="preview"] h1')?.textContent === 'Title', 'the rendered heading');
+    assert.equal(await s.exists('[data-pane="editor"] .monaco-editor'), true);
+    assert.equal(await s.text('[data-pane="preview"] p'), 'Some text.');
+  });
+
+  it('renders once after several quick edits, with the final text', async () => {
+    await s.run(() => {
+      window.__headings = [];
+      const preview = document.querySelector('[data-pane="preview"]');
+      new MutationObserver(() => {
+        const text = preview.querySelector('h1')?.textContent;
+        if (text !== undefined && window.__headings.at(-1) !== text) window.__headings.push(text);
+      }).observe(preview, { subtree: true, childList: true, characterData: true });
+    });
+    await s.click('[data-pane="editor"] .monaco-editor .view-lines');
+    await s.chord([Keys.control], '\uE011');
+    await s.keys(Keys.end, ...'abcde');
+    await s.waitFor(() => document.querySelector('[data-pane="preview"] h1')?.textContent === 'Titleabcde', 'the final heading');
+    assert.deepEqual(await s.run(() => window.__headings), ['Titleabcde']);
+  });
+
+  it("puts a code block's text on the system clipboard with its Copy button", async () => {
+    await s.click('[data-pane="preview"] [data-ruvo-copy]');
+    await s.waitFor(() => document.querySelector('[data-pane="preview"] [data-ruvo-copy]')?.textContent === 'Copied', 'the copied mark');
+    assert.equal(clipboardText().replace(/\n$/, ''), 'const x = 1;');
+  });
+
+  it('shows a PNG file in the image viewer', async () => {
+    await openRow(s, join(project, 'pic.png'));
+    await s.waitFor(() => document.querySelector('app-image-viewer img')?.complete, 'the image');
+    assert.deepEqual(await s.run(() => {
+      const image = document.querySelector('app-image-viewer img');
+      return [image.naturalWidth, image.alt, image.src.startsWith('blob:')];
+    }), [1, 'pic.png', true]);
+  });
+
+  it("shows a PDF file in an embed whose blob URL holds the file's bytes", async () => {
+    await openRow(s, join(project, 'paper.pdf'));
+    await s.waitFor(() => document.querySelector('app-pdf-viewer embed[type="application/pdf"]') !== null, 'the embed');
+    const bytes = await s.run(async () => {
+      const url = document.querySelector('app-pdf-viewer embed').getAttribute('src');
+      return url.startsWith('blob:') ? [...new Uint8Array(await (await fetch(url)).arrayBuffer())] : null;
+    });
+    assert.deepEqual(Buffer.from(bytes), readFileSync(join(project, 'paper.pdf')));
+  });
+});
+
+describe('the editor in Japanese', { skip }, () => {
+  it("shows the editor's find widget in Japanese", async () => {
+    const home = scratchHome();
+    const project = makeProject(home);
+    const { app, page: s } = await launch(home, project, { language: 'ja' });
+    try {
+      await openRow(s, join(project, 'doc.md'));
+      await s.click('[data-pane="editor"] .monaco-editor .view-lines');
+      await s.chord([Keys.control], 'f');
+      await s.waitFor(() => document.querySelector('.find-widget textarea, .find-widget input') !== null, 'the find widget');
+      const label = await s.run(() => document.querySelector('.find-widget textarea, .find-widget input').getAttribute('aria-label'));
+      assert.equal(label, '検索');
+    } finally {
+      await app.close();
+      home.remove();
+    }
+  });
+});

@@ -1,0 +1,180 @@
+import { NgTemplateOutlet } from '@angular/common';
+import {
+  ChangeDetectionStrategy,
+  Component,
+  ElementRef,
+  computed,
+  effect,
+  input,
+  OutputEmitterRef,
+  output,
+  signal,
+  untracked,
+  viewChild,
+} from '@angular/core';
+import { TranslocoPipe } from '@jsverse/transloco';
+import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule } from 'lucide-angular';
+
+import { NewNameProblem, checkNewName, findDirNode } from '../path-kinds';
+import { FileNode } from '../workspace-types';
+
+export type CreateMode = 'file' | 'folder' | null;
+
+export interface NodeMenuRequest {
+  readonly node: FileNode;
+  readonly x: number;
+  readonly y: number;
+}
+
+export interface RenameRequest {
+  readonly path: string;
+  readonly isDir: boolean;
+  /** As typed, not trimmed. */
+  readonly name: string;
+}
+
+/** The children of the folder that holds `path`, or null for a top-level entry. */
+export function findSiblingList(tree: readonly FileNode[], path: string): readonly FileNode[] | null {
+  for (const node of tree) {
+    if (!node.isDir) continue;
+    if (node.children.some((child) => child.path === path)) return node.children;
+    const found = findSiblingList(node.children, path);
+    if (found !== null) return found;
+  }
+  return null;
+}
+
+function lowerNames(nodes: readonly FileNode[], except: string | null = null): Set<string> {
+  return new Set(nodes.filter((node) => node.path !== except).map((node) => node.name.toLowerCase()));
+}
+
+/** Start padding of a hint line, so that it lines up with the name of its row. */
+export function hintIndent(depth: number): number {
+  return depth * 16 + 42;
+}
+
+/** The recursive rows of the folder tree with the inline create and rename rows. */
+@Component({
+  selector: 'app-file-tree',
+  imports: [LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
+  templateUrl: './file-tree.component.html',
+  host: { class: 'tw:block tw:text-sm', role: 'tree' },
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class FileTreeComponent {
+  readonly tree = input.required<readonly FileNode[]>();
+  readonly expandedDirs = input.required<ReadonlySet<string>>();
+  readonly activePath = input<string | null>(null);
+  readonly selectedDir = input<string | null>(null);
+  readonly createMode = input<CreateMode>(null);
+  readonly createInDir = input<string | null>(null);
+  readonly renamePath = input<string | null>(null);
+  readonly cutPath = input<string | null>(null);
+
+  readonly fileSelected = output<string>();
+  readonly dirToggled = output<string>();
+  readonly createConfirmed = output<string>();
+  readonly createCancelled = output<void>();
+  readonly nodeMenuRequested = output<NodeMenuRequest>();
+  readonly renameConfirmed = output<RenameRequest>();
+  readonly renameCancelled = output<void>();
+
+  readonly createError = signal<NewNameProblem | null>(null);
+  readonly renameError = signal<NewNameProblem | null>(null);
+
+  readonly createSiblingNames = computed(() => {
+    const dir = this.createInDir();
+    if (dir === null) return lowerNames(this.tree());
+    const node = findDirNode(this.tree(), dir);
+    return node === null ? new Set<string>() : lowerNames(node.children);
+  });
+
+  protected readonly icons = { chevron: ChevronRight, file: FileText, folder: Folder, folderOpen: FolderOpen };
+  protected readonly hintIndent = hintIndent;
+
+  private readonly createInput = viewChild<ElementRef<HTMLInputElement>>('createInput');
+  private readonly renameInput = viewChild<ElementRef<HTMLInputElement>>('renameInput');
+
+  constructor() {
+    effect(() => {
+      const field = this.createInput()?.nativeElement;
+      if (!field) return;
+      untracked(() => this.createError.set(null));
+      field.focus();
+    });
+    effect(() => {
+      const field = this.renameInput()?.nativeElement;
+      if (!field) return;
+      untracked(() => this.renameError.set(null));
+      field.focus();
+      field.select();
+    });
+  }
+
+  protected guides(depth: number): number[] {
+    return Array.from({ length: depth }, (_, index) => index);
+  }
+
+  protected rowClass(node: FileNode): string {
+    const classes: string[] = [];
+    if (!node.isDir && node.path === this.activePath()) classes.push('tw:bg-ruvo-selection');
+    else if (node.isDir && node.path === this.selectedDir()) classes.push('tw:bg-ruvo-selection/50');
+    else classes.push('tw:hover:bg-ruvo-surface-muted');
+    if (node.path === this.cutPath()) classes.push('tw:opacity-50');
+    return classes.join(' ');
+  }
+
+  protected onRowClick(node: FileNode): void {
+    if (node.isDir) this.dirToggled.emit(node.path);
+    else this.fileSelected.emit(node.path);
+  }
+
+  protected onRowContextMenu(event: MouseEvent, node: FileNode): void {
+    event.preventDefault();
+    event.stopPropagation();
+    this.nodeMenuRequested.emit({ node, x: event.clientX, y: event.clientY });
+  }
+
+  /**
+   * Leaving a create or rename field ends its row; the whole window losing the focus (another window
+   * activated) does not, as the field is focused again when the window comes back.
+   */
+  protected onFieldBlur(cancelled: OutputEmitterRef<void>): void {
+    if (document.hasFocus()) cancelled.emit();
+  }
+
+  protected onCreateInput(text: string): void {
+    const mode = this.createMode();
+    if (mode !== null) this.createError.set(checkNewName(text, mode, this.createSiblingNames()));
+  }
+
+  protected onCreateEnter(text: string): void {
+    const mode = this.createMode();
+    if (mode === null) return;
+    if (text.trim() === '') {
+      this.createCancelled.emit();
+      return;
+    }
+    const problem = checkNewName(text, mode, this.createSiblingNames());
+    this.createError.set(problem);
+    if (problem === null) this.createConfirmed.emit(text);
+  }
+
+  protected renameSiblings(node: FileNode): Set<string> {
+    return lowerNames(findSiblingList(this.tree(), node.path) ?? this.tree(), node.path);
+  }
+
+  protected onRenameInput(node: FileNode, text: string): void {
+    this.renameError.set(checkNewName(text, node.isDir ? 'folder' : 'file', this.renameSiblings(node)));
+  }
+
+  protected onRenameEnter(node: FileNode, text: string): void {
+    if (text.trim() === '' || text === node.name) {
+      this.renameCancelled.emit();
+      return;
+    }
+    const problem = checkNewName(text, node.isDir ? 'folder' : 'file', this.renameSiblings(node));
+    this.renameError.set(problem);
+    if (problem === null) this.renameConfirmed.emit({ path: node.path, isDir: node.isDir, name: text });
+  }
+}

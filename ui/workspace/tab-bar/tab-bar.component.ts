@@ -1,0 +1,147 @@
+import { NgTemplateOutlet } from '@angular/common';
+import { ChangeDetectionStrategy, Component, ElementRef, effect, inject, signal, viewChild } from '@angular/core';
+import { TranslocoPipe } from '@jsverse/transloco';
+import { LucideAngularModule, Search, X } from 'lucide-angular';
+
+import { SearchStore } from '../../search/search.store';
+import { clampMenuPosition, tabMenuHeight } from '../context-menu';
+import { EditorStore } from '../editor.store';
+import { untitledName } from '../path-kinds';
+import { WorkspaceCoordinator } from '../workspace-coordinator';
+import { WorkspaceStore } from '../workspace.store';
+
+export interface TabMenuRequest {
+  readonly path: string;
+  readonly x: number;
+  readonly y: number;
+}
+
+/** One tab per open document and one for the untitled document; reorders by dragging. */
+@Component({
+  selector: 'app-tab-bar',
+  imports: [LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
+  styles: `
+    .close-button:focus-visible .dirty-dot {
+      display: none;
+    }
+    .close-button:focus-visible .close-x {
+      display: block;
+    }
+  `,
+  templateUrl: './tab-bar.component.html',
+  host: {
+    class: 'tw:contents',
+    '(document:click)': 'onDocumentClick()',
+    '(document:keydown.escape)': 'onDocumentEscape()',
+  },
+  changeDetection: ChangeDetectionStrategy.OnPush,
+})
+export class TabBarComponent {
+  protected readonly workspace = inject(WorkspaceStore);
+  protected readonly editor = inject(EditorStore);
+  protected readonly search = inject(SearchStore);
+  private readonly coordinator = inject(WorkspaceCoordinator);
+
+  protected readonly untitledName = untitledName;
+  protected readonly icons = { search: Search, close: X };
+
+  readonly tabMenu = signal<TabMenuRequest | null>(null);
+  readonly dragIndex = signal<number | null>(null);
+  private readonly menuElement = viewChild<ElementRef<HTMLElement>>('menu');
+
+  constructor() {
+    effect(() => {
+      const menu = this.menuElement()?.nativeElement;
+      if (menu && !menu.matches(':popover-open')) menu.showPopover();
+    });
+  }
+
+  protected tabClass(active: boolean, index: number): string {
+    const colour = active ? 'tab-active tw:text-ruvo-text' : 'tw:text-ruvo-muted tw:hover:text-ruvo-text';
+    return this.dragIndex() === index ? `${colour} tw:opacity-60` : colour;
+  }
+
+  isDirty(path: string): boolean {
+    return path === this.workspace.activePath() ? this.editor.isDirty() : this.editor.dirtyBufferPaths().has(path);
+  }
+
+  activate(path: string): void {
+    void this.coordinator.activateTab(path);
+  }
+
+  close(event: Event, path: string): void {
+    event.stopPropagation();
+    void this.coordinator.closeTab(path);
+  }
+
+  closeUntitled(event: Event): void {
+    event.stopPropagation();
+    void this.coordinator.closeActiveTab();
+  }
+
+  onAuxClick(event: MouseEvent, path: string): void {
+    if (event.button !== 1) return;
+    event.preventDefault();
+    void this.coordinator.closeTab(path);
+  }
+
+  onContextMenu(event: MouseEvent, path: string): void {
+    event.preventDefault();
+    event.stopPropagation();
+    const { x, y } = clampMenuPosition(event.clientX, event.clientY, tabMenuHeight, window.innerWidth, window.innerHeight);
+    this.tabMenu.set({ path, x, y });
+  }
+
+  menuClose(): void {
+    const menu = this.takeMenu();
+    if (menu) void this.coordinator.closeTab(menu.path);
+  }
+
+  menuCloseOthers(): void {
+    const menu = this.takeMenu();
+    if (menu) void this.coordinator.closeOtherTabs(menu.path);
+  }
+
+  menuCloseAll(): void {
+    if (this.takeMenu()) void this.coordinator.closeAllTabs();
+  }
+
+  onDragStart(event: DragEvent, index: number): void {
+    this.dragIndex.set(index);
+    if (event.dataTransfer) {
+      event.dataTransfer.setData('text/plain', String(index));
+      event.dataTransfer.effectAllowed = 'move';
+    }
+  }
+
+  onDragOver(event: DragEvent): void {
+    if (this.dragIndex() === null) return;
+    event.preventDefault();
+    if (event.dataTransfer) event.dataTransfer.dropEffect = 'move';
+  }
+
+  onDrop(event: DragEvent, index: number): void {
+    event.preventDefault();
+    const from = this.dragIndex();
+    this.dragIndex.set(null);
+    if (from !== null && from !== index) this.coordinator.moveTab(from, index);
+  }
+
+  onDragEnd(): void {
+    this.dragIndex.set(null);
+  }
+
+  onDocumentClick(): void {
+    this.tabMenu.set(null);
+  }
+
+  onDocumentEscape(): void {
+    this.tabMenu.set(null);
+  }
+
+  private takeMenu(): TabMenuRequest | null {
+    const menu = this.tabMenu();
+    this.tabMenu.set(null);
+    return menu;
+  }
+}
