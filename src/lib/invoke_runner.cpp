@@ -53,11 +53,11 @@ class RunnerApp final : public AppHandle {
   bool quit_ = false;
 };
 
-Json answer_line(const Json& id, const Reply& reply) {
+Json answer_line(const Json& id, Reply reply) {
   Json line = Json::object();
   line["id"] = id;
   if (reply.is_value()) {
-    line["ok"] = reply.json();
+    line["ok"] = std::move(reply).take_json();
   } else if (reply.is_bytes()) {
     line["bytes"] = support::base64_encode(reply.raw());
   } else {

@@ -31,6 +31,7 @@ class Reply {
   bool is_bytes() const { return payload_.index() == 1; }
   bool is_error() const { return payload_.index() == 2; }
   const Json& json() const { return std::get<0>(payload_); }
+  Json take_json() && { return std::get<0>(std::move(payload_)); }
   const Bytes& raw() const { return std::get<1>(payload_); }
   const std::string& error_text() const { return std::get<2>(payload_).text; }
 
