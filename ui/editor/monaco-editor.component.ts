@@ -159,8 +159,10 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     }
     const attached = shown.getModel();
     if (!attached) return;
-    if (attached.getValue() === value || !this.reported.includes(value)) this.reported.length = 0;
-    if (attached.getValue() !== value && this.reported.length === 0) {
+    // The whole text is copied out of the model on every read: once per pass, as this runs per keystroke.
+    const shownText = attached.getValue();
+    if (shownText === value || !this.reported.includes(value)) this.reported.length = 0;
+    if (shownText !== value && this.reported.length === 0) {
       // An outside change of the whole text (a replace from the search panel) stays undoable.
       attached.pushStackElement();
       attached.pushEditOperations([], [{ range: attached.getFullModelRange(), text: value }], () => null);

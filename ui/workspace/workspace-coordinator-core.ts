@@ -67,13 +67,16 @@ export class WorkspaceCoordinatorCore {
     return this.settings.showHiddenFiles();
   }
 
-  /** Lists the tree again; a failure leaves the previous tree in place without a message. */
-  async reloadTree(): Promise<void> {
+  /**
+   * Lists the tree again. A failure leaves the tree as last listed; it is shown in the toast only when
+   * `report` is set (the explicit reload), not after an operation that already succeeded.
+   */
+  async reloadTree(report = false): Promise<void> {
     if (!this.workspace.isFolderOpen()) return;
     try {
       this.workspace.setTree(await this.fs.listTree(this.showHidden()));
-    } catch {
-      // The tree as last listed stays.
+    } catch (failure) {
+      if (report) this.showError(failure);
     }
   }
 }

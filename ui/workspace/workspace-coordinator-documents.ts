@@ -143,10 +143,7 @@ export class WorkspaceCoordinatorDocuments {
     await this.core.runExclusive(async () => {
       if (!(await this.saving.canLeaveUntitled())) return;
       if (!(await this.saving.canCloseTabs(others))) return;
-      for (const tab of others) {
-        this.workspace.removeTab(tab);
-        this.editor.dropBuffer(tab);
-      }
+      this.loading.discardTabs(others);
       this.workspace.endUntitled();
       if (this.workspace.activePath() !== key) {
         this.core.bumpOpenToken();

@@ -185,12 +185,22 @@ export class WorkspaceCoordinatorLoading {
     }
   }
 
+  /**
+   * Takes the tabs away together with their buffers, so that no unsaved text of a closed tab comes back
+   * when its path is opened again. An active one leaves no document active; the callers pick the next.
+   */
+  discardTabs(keys: readonly string[]): void {
+    for (const key of keys) {
+      this.workspace.removeTab(key);
+      this.editor.dropBuffer(key);
+    }
+  }
+
   /** Removes a tab whose text may go; the active one hands over to its successor. */
   async finishCloseTab(key: string): Promise<void> {
     const wasActive = this.workspace.activePath() === key;
     const successor = wasActive ? successorTab(this.workspace.openTabs(), key) : null;
-    this.workspace.removeTab(key);
-    this.editor.dropBuffer(key);
+    this.discardTabs([key]);
     if (!wasActive) return;
     this.core.bumpOpenToken();
     if (successor !== null) await this.openWorkspaceTab(successor);

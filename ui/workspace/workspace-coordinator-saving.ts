@@ -162,10 +162,7 @@ export class WorkspaceCoordinatorSaving {
     if (other !== null && other !== target && this.isTabDirty(other)) {
       await this.giveWayToUnaskedTab(active, other);
     } else {
-      if (other !== null) {
-        this.workspace.removeTab(other);
-        this.editor.dropBuffer(other);
-      }
+      if (other !== null) this.loading.discardTabs([other]);
       if (active !== null) {
         this.workspace.renameTabPaths(active, written);
         this.editor.renameBufferPaths(active, written);

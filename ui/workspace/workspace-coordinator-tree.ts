@@ -73,13 +73,8 @@ export class WorkspaceCoordinatorTree {
   }
 
   /** Lists the tree again and reports a failure. */
-  async refreshTree(): Promise<void> {
-    if (!this.workspace.isFolderOpen()) return;
-    try {
-      this.workspace.setTree(await this.fs.listTree(this.core.showHidden()));
-    } catch (failure) {
-      this.core.showError(failure);
-    }
+  refreshTree(): Promise<void> {
+    return this.core.reloadTree(true);
   }
 
   createTarget(): CreateTarget | null {
@@ -265,10 +260,7 @@ export class WorkspaceCoordinatorTree {
       }
       const active = this.workspace.activePath();
       const activeAffected = active !== null && affected.includes(active);
-      for (const tab of affected) {
-        this.workspace.removeTab(tab);
-        this.editor.dropBuffer(tab);
-      }
+      this.loading.discardTabs(affected);
       if (activeAffected) {
         this.core.bumpOpenToken();
         const left = this.workspace.openTabs();

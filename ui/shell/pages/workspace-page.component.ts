@@ -3,6 +3,7 @@ import { RouterOutlet } from '@angular/router';
 import { TranslocoPipe } from '@jsverse/transloco';
 import { FileText, Folder, LucideAngularModule } from 'lucide-angular';
 
+import { sidebarMaxWidth, sidebarMinWidth } from '../../preferences/settings-record';
 import { SettingsStore } from '../../preferences/settings.store';
 import { SidebarComponent } from '../../workspace/sidebar/sidebar.component';
 import { FooterComponent } from '../../workspace/status-bar/footer.component';
@@ -45,8 +46,8 @@ export class WorkspacePageComponent {
   protected readonly workspace = inject(WorkspaceStore);
   protected readonly settings = inject(SettingsStore);
 
-  readonly sidebarMinWidth = 180;
-  readonly sidebarMaxWidth = 480;
+  readonly sidebarMinWidth = sidebarMinWidth;
+  readonly sidebarMaxWidth = sidebarMaxWidth;
   readonly sidebarDragging = signal(false);
 
   protected readonly icons = { folder: Folder, document: FileText };
