@@ -1,8 +1,11 @@
 #include "lib/invoke_runner.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -73,6 +76,20 @@ Json error_line(const Json& id, const std::string& text) {
   return line;
 }
 
+// How long `__sleep` waits: "ms" when it is a whole number (none or a negative one waits not at
+// all); none when it is anything else.
+std::optional<std::chrono::milliseconds> sleep_milliseconds(const Json& arguments) {
+  if (!arguments.is_object()) return std::chrono::milliseconds(0);
+  const auto ms = arguments.find("ms");
+  if (ms == arguments.end()) return std::chrono::milliseconds(0);
+  if (ms->is_number_unsigned()) {
+    const auto most = static_cast<std::uint64_t>(std::chrono::milliseconds::max().count());
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::min(ms->get<std::uint64_t>(), most)));
+  }
+  if (ms->is_number_integer()) return std::chrono::milliseconds(std::max<std::int64_t>(ms->get<std::int64_t>(), 0));
+  return std::nullopt;
+}
+
 }  // namespace
 
 int run_invoke(std::istream& input, std::ostream& output) {
@@ -98,8 +115,12 @@ int run_invoke(std::istream& input, std::ostream& output) {
     const Json arguments = request.contains("args") ? request["args"] : Json::object();
     const auto& name = cmd->get_ref<const std::string&>();
     if (name == "__sleep") {
-      const auto ms = arguments.is_object() ? arguments.value("ms", 0) : 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(ms > 0 ? ms : 0));
+      const auto ms = sleep_milliseconds(arguments);
+      if (!ms) {
+        writer->write(error_line(id, "invalid request: \"ms\" must be a whole number of milliseconds"));
+        continue;
+      }
+      std::this_thread::sleep_for(*ms);
       writer->write(answer_line(id, Reply::null()));
       continue;
     }

@@ -1,6 +1,7 @@
 #include "lib/open_paths.hpp"
 
 #include <cctype>
+#include <vector>
 
 #include "lib/support/utf8.hpp"
 
@@ -52,6 +53,27 @@ std::string lower(std::string_view text) {
   return out;
 }
 
+// An absolute path with its "." components and repeated separators dropped and each ".." taking
+// away the component before it, as a shell reads the path typed at it ("../notes.md").
+std::string without_dot_components(std::string_view path) {
+  std::vector<std::string_view> kept;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    auto end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!part.empty() && part != ".") {
+      kept.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const auto part : kept) out.append("/").append(part);
+  return out.empty() ? "/" : out;
+}
+
 }  // namespace
 
 std::optional<std::string> file_url_to_path(std::string_view url) {
@@ -66,16 +88,29 @@ std::optional<std::string> file_url_to_path(std::string_view url) {
   const std::string_view host = rest.substr(0, slash);
   if (!host.empty() && lower(host) != "localhost") return std::nullopt;
   std::string_view path = slash == std::string_view::npos ? std::string_view("/") : rest.substr(slash);
-  std::string bytes;
+  // As URL parsers do, "." and ".." segments (also percent-escaped) are resolved, never passed on;
+  // one that ends the path leaves an empty last segment.
+  std::vector<std::string> segments;
   std::size_t start = 1;
   while (start <= path.size()) {
     const auto next = path.find('/', start);
     const auto segment = path.substr(start, next == std::string_view::npos ? std::string_view::npos : next - start);
-    bytes += '/';
-    bytes += decode_segment(segment);
-    if (next == std::string_view::npos) break;
+    const std::string raw = lower(segment);
+    const bool last = next == std::string_view::npos;
+    if (raw == ".." || raw == ".%2e" || raw == "%2e." || raw == "%2e%2e") {
+      if (!segments.empty()) segments.pop_back();
+      if (last) segments.emplace_back();
+    } else if (raw == "." || raw == "%2e") {
+      if (last) segments.emplace_back();
+    } else {
+      segments.push_back(decode_segment(segment));
+    }
+    if (last) break;
     start = next + 1;
   }
+  std::string bytes;
+  for (const auto& segment : segments) bytes.append("/").append(segment);
+  if (bytes.empty()) bytes = "/";
   return support::decode_lossy(bytes);
 }
 
@@ -88,8 +123,8 @@ std::vector<std::string> open_paths_from_arguments(const std::vector<std::string
       if (auto path = file_url_to_path(argument)) paths.push_back(std::move(*path));
       continue;
     }
-    std::string path = argument.front() == '/' ? argument : std::string(working_folder) + "/" + argument;
-    paths.push_back(support::decode_lossy(path));
+    const std::string path = argument.front() == '/' ? argument : std::string(working_folder) + "/" + argument;
+    paths.push_back(support::decode_lossy(without_dot_components(path)));
   }
   return paths;
 }

@@ -3,10 +3,13 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <unordered_map>
@@ -123,18 +126,30 @@ struct FileWatch::Loop {
     moved_away.clear();
   }
 
-  // Handles what can be read now; false once nothing more is waiting.
-  bool read_batch() {
-    alignas(inotify_event) std::array<char, 65536> buffer{};
-    const ssize_t n = ::read(inotify.get(), buffer.data(), buffer.size());
-    if (n <= 0) return false;
+  // Handles what can be read now, at most `most` bytes of whole events; answers the bytes handled.
+  std::size_t read_batch(std::size_t most) {
+    alignas(inotify_event) std::array<char, 65536> buffer;
+    const ssize_t n = ::read(inotify.get(), buffer.data(), std::min(most, buffer.size()));
+    if (n <= 0) return 0;
     for (ssize_t offset = 0; offset < n;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + offset);
       handle(*event);
       offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
     release_departed();
-    return true;
+    return static_cast<std::size_t>(n);
+  }
+
+  // Handles the notifications queued when the watch was stopped, and none that come after them:
+  // changes that keep coming (or that sending a message causes) cannot hold the stop up.
+  void drain_queued() {
+    int queued = 0;
+    if (ioctl(inotify.get(), FIONREAD, &queued) != 0) return;
+    for (auto left = static_cast<std::size_t>(std::max(queued, 0)); left > 0;) {
+      const std::size_t handled = read_batch(left);
+      if (handled == 0) return;
+      left -= std::min(handled, left);
+    }
   }
 
   void run(int stop) {
@@ -145,11 +160,10 @@ struct FileWatch::Loop {
         return;
       }
       if ((wanted[1].revents & POLLIN) != 0) {
-        while (read_batch()) {
-        }
+        drain_queued();
         return;
       }
-      if (wanted[0].revents != 0) read_batch();
+      if (wanted[0].revents != 0) read_batch(SIZE_MAX);
     }
   }
 };

@@ -38,6 +38,32 @@ TEST(InvokeRunner, AnswersEachLineInOrder) {
   EXPECT_EQ(lines[5], R"({"id":5,"err":"invalid request: missing string \"cmd\""})");
 }
 
+TEST(InvokeRunner, SleepTakesOnlyAWholeNumberOfMilliseconds) {
+  struct Case {
+    const char* name;
+    const char* args;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"a whole number waits", R"({"ms":1})", R"({"id":1,"ok":null})"},
+      {"no ms waits not at all", R"({})", R"({"id":1,"ok":null})"},
+      {"a negative number waits not at all", R"({"ms":-5})", R"({"id":1,"ok":null})"},
+      {"a string is refused", R"({"ms":"5"})",
+       R"({"id":1,"err":"invalid request: \"ms\" must be a whole number of milliseconds"})"},
+      {"a fraction is refused", R"({"ms":0.5})",
+       R"({"id":1,"err":"invalid request: \"ms\" must be a whole number of milliseconds"})"},
+      {"null is refused", R"({"ms":null})",
+       R"({"id":1,"err":"invalid request: \"ms\" must be a whole number of milliseconds"})"},
+  };
+  for (const Case& c : cases) {
+    const auto lines = run_lines(std::string(R"({"id":1,"cmd":"__sleep","args":)") + c.args + "}\n" +
+                                 R"({"id":2,"cmd":"greet","args":{"name":"Ada"}})" + "\n");
+    ASSERT_EQ(lines.size(), 2u) << c.name;
+    EXPECT_EQ(lines[0], c.answer) << c.name;
+    EXPECT_TRUE(lines[1].starts_with(R"({"id":2,"ok":"Hello, Ada!)")) << c.name << ": the runner goes on";
+  }
+}
+
 TEST(InvokeRunner, QuitAppEndsTheRun) {
   const auto lines = run_lines(
       "{\"id\":1,\"cmd\":\"quit_app\"}\n"

@@ -25,6 +25,11 @@ TEST(OpenPaths, FileUrls) {
       {"valid UTF-8 kept", "file:///tmp/%C3%A9.md", "/tmp/\xC3\xA9.md"},
       {"no hierarchical path", "file:notes.md", std::nullopt},
       {"not a file URL", "https://example.invalid/a.md", std::nullopt},
+      {"dot segments resolved", "file:///home/ada/./docs/../notes.md", "/home/ada/notes.md"},
+      {"escaped dot segments resolved", "file:///home/ada/%2E%2e/x.md", "/home/x.md"},
+      {"dot segments stop at the root", "file:///../../x.md", "/x.md"},
+      {"a final dot segment leaves the folder", "file:///home/ada/docs/..", "/home/ada/"},
+      {"names with dots kept", "file:///tmp/..b/.a.md", "/tmp/..b/.a.md"},
   };
   for (const auto& c : cases) EXPECT_EQ(file_url_to_path(c.url), c.path) << c.name;
 }
@@ -41,6 +46,10 @@ TEST(OpenPaths, LaunchArguments) {
       {"other URLs skipped", {"https://example.invalid/x", "/tmp/c.md"}, {"/tmp/c.md"}},
       {"order kept", {"b.md", "a.md"}, {"/work/dir/b.md", "/work/dir/a.md"}},
       {"empty argument skipped", {""}, {}},
+      {"relative path into the parent folder", {"../notes.md"}, {"/work/notes.md"}},
+      {"dot components dropped", {"./a/./b.md"}, {"/work/dir/a/b.md"}},
+      {"absolute path with dot components", {"/tmp//x/../a.md"}, {"/tmp/a.md"}},
+      {"parent of the root is the root", {"/../a.md"}, {"/a.md"}},
   };
   for (const auto& c : cases) EXPECT_EQ(open_paths_from_arguments(c.arguments, "/work/dir"), c.paths) << c.name;
 }

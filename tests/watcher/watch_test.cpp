@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -247,6 +248,37 @@ TEST(WatchManagerTest, StopAndShutdownReleaseEveryWatch) {
   manager.shutdown();
   EXPECT_EQ(inotify_descriptors(), before);
   EXPECT_FALSE(manager.stop(second.value()));
+}
+
+// Every message it is sent changes the watched file again, so the changes never run out; once
+// the stop is asked for it counts the messages that still arrive.
+class FeedbackSink final : public app_lib::ChannelSink {
+ public:
+  static constexpr int kMostAfterStop = 2000;
+  explicit FeedbackSink(std::string file) : file_(std::move(file)) {}
+  void send(std::uint32_t, const app_lib::Json&) override {
+    if (stopping && ++after_stop >= kMostAfterStop) return;
+    std::ofstream(file_, std::ios::app) << 'x';
+  }
+  std::atomic<bool> stopping{false};
+  std::atomic<int> after_stop{0};
+
+ private:
+  std::string file_;
+};
+
+TEST(WatchManagerTest, StopIsNotHeldUpByChangesThatKeepComing) {
+  test_util::TempTree tree;
+  tree.file("busy.md", "");
+  auto sink = std::make_shared<FeedbackSink>(tree.path("busy.md"));
+  app_lib::watcher::WatchManager manager;
+  auto id = manager.start(tree.root(), true, app_lib::Channel(1, sink));
+  ASSERT_TRUE(id.ok());
+  tree.file("busy.md", "start");
+  sink->stopping = true;
+  EXPECT_TRUE(manager.stop(id.value()));
+  EXPECT_LT(sink->after_stop.load(), FeedbackSink::kMostAfterStop)
+      << "the stop kept forwarding the changes made after it";
 }
 
 }  // namespace
