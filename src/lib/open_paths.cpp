@@ -108,9 +108,11 @@ std::optional<std::string> file_url_to_path(std::string_view url) {
     if (last) break;
     start = next + 1;
   }
-  std::string bytes;
-  for (const auto& segment : segments) bytes.append("/").append(segment);
-  if (bytes.empty()) bytes = "/";
+  std::string bytes = "/";
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i > 0) bytes.push_back('/');
+    bytes.append(segments[i].data(), segments[i].size());
+  }
   return support::decode_lossy(bytes);
 }
 
