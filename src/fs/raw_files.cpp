@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "fs/fd_io.hpp"
-#include "fs/unique_fd.hpp"
+#include "lib/support/unique_fd.hpp"
 #include "lib/support/folder_walk.hpp"
 #include "lib/support/system_error.hpp"
 #include "lib/support/utf8.hpp"
@@ -62,7 +62,7 @@ Result<std::string> read_text_file(const std::string& path) {
   if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > MAX_DOCUMENT_BYTES) {
     return too_large(static_cast<std::uint64_t>(status.st_size));
   }
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const support::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd) return failed("read failed: ", errno);
   if (::fstat(fd.get(), &status) != 0) return failed("read failed: ", errno);
   if (S_ISDIR(status.st_mode)) return failed("read failed: ", EISDIR);
@@ -90,7 +90,7 @@ Result<std::string> read_text_file(const std::string& path) {
 }
 
 Status write_text_file(const std::string& path, std::string_view content) {
-  const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+  const support::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd) return failed("write failed: ", errno);
   if (auto written = write_all(fd.get(), content, kWriteLimit); !written) {
     return Error{"write failed: " + written.error()};

@@ -37,7 +37,7 @@ void end_child(pid_t pid) {
 }  // namespace
 
 PtyManager::PtyManager() : registry_(std::make_shared<Registry>()) {
-  registry_->stop = fs::UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  registry_->stop = support::UniqueFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
 }
 
 PtyManager::~PtyManager() { shutdown(); }

@@ -10,15 +10,15 @@
 #include <string>
 #include <unordered_map>
 
-#include "fs/unique_fd.hpp"
+#include "lib/support/unique_fd.hpp"
 #include "lib/support/channel.hpp"
 
 namespace app_lib::pty {
 
 struct PtySession {
   std::string shell;
-  fs::UniqueFd writer;
-  fs::UniqueFd master;
+  support::UniqueFd writer;
+  support::UniqueFd master;
   pid_t pid;
 };
 
@@ -30,11 +30,11 @@ struct Registry {
   std::unordered_map<std::uint32_t, pid_t> running;
   std::condition_variable shell_ended;
   // Readable once shutdown stops waiting for the output to end.
-  fs::UniqueFd stop;
+  support::UniqueFd stop;
 };
 
 // The body of a session's reader thread: streams the output, then the exit code, then forgets the
 // session and reaps the shell.
-void run_reader(std::shared_ptr<Registry> registry, std::uint32_t id, pid_t pid, fs::UniqueFd reader, Channel channel);
+void run_reader(std::shared_ptr<Registry> registry, std::uint32_t id, pid_t pid, support::UniqueFd reader, Channel channel);
 
 }  // namespace app_lib::pty

@@ -73,7 +73,7 @@ int configure(SpawnSetup& setup, const std::string& slave_path, const SpawnReque
 }  // namespace
 
 Result<TerminalPair> open_terminal(TerminalSize size) {
-  fs::UniqueFd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  support::UniqueFd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
   if (!master) return system_error(errno);
   if (grantpt(master.get()) != 0 || unlockpt(master.get()) != 0) return system_error(errno);
   std::array<char, 128> name{};
@@ -109,8 +109,8 @@ Result<pid_t> spawn_on_terminal(const std::string& slave_path, const SpawnReques
   return pid;
 }
 
-Result<fs::UniqueFd> duplicate(int fd) {
-  fs::UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+Result<support::UniqueFd> duplicate(int fd) {
+  support::UniqueFd copy(fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (!copy) return system_error(errno);
   return copy;
 }

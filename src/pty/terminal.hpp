@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "fs/unique_fd.hpp"
+#include "lib/support/unique_fd.hpp"
 #include "lib/support/result.hpp"
 #include "pty/launch.hpp"
 
 namespace app_lib::pty {
 
 struct TerminalPair {
-  fs::UniqueFd master;  // non-blocking, close-on-exec
+  support::UniqueFd master;  // non-blocking, close-on-exec
   std::string slave_path;
 };
 
@@ -33,7 +33,7 @@ Status resize_terminal(int master, TerminalSize size);
 // 1 and 2 open.
 Result<pid_t> spawn_on_terminal(const std::string& slave_path, const SpawnRequest& request);
 
-Result<fs::UniqueFd> duplicate(int fd);
+Result<support::UniqueFd> duplicate(int fd);
 
 // Waits for the process to end without reaping it, so that its id stays reserved: the exit status,
 // 1 when a signal ended it, none when waiting fails.

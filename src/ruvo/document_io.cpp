@@ -11,7 +11,8 @@
 
 #include "lib/support/system_error.hpp"
 #include "lib/support/utf8.hpp"
-#include "ruvo/unique_fd.hpp"
+#include "lib/support/unique_fd.hpp"
+#include "ruvo/write_all.hpp"
 
 namespace app_lib::ruvo {
 namespace {
@@ -42,7 +43,7 @@ bool has_extended_attributes(const std::string& path) {
 
 // The write in place: create or truncate, then write. Never blocks on a FIFO without a reader.
 Status write_in_place(const std::string& path, std::string_view content) {
-  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+  support::UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd.valid()) return write_failed(errno);
   if (int error = write_all(fd.get(), content)) return write_failed(error);
   if (int error = fd.close_now()) return write_failed(error);
@@ -70,7 +71,7 @@ TempFile create_temp_beside(const std::string& target) {
 }
 
 Status sync_folder(const std::string& folder) {
-  UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  support::UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return write_failed(errno);
   if (fsync(fd.get()) != 0 && errno != EINVAL) return write_failed(errno);
   return ok_status();
@@ -85,7 +86,7 @@ Result<ReplaceOutcome> write_by_rename(const std::string& path, std::string_view
     if (temp.error == EACCES || temp.error == EPERM) return ReplaceOutcome::folder_refused;
     return write_failed(temp.error);
   }
-  UniqueFd fd(temp.fd);
+  support::UniqueFd fd(temp.fd);
   auto fail = [&](int error) -> Result<ReplaceOutcome> {
     unlink(temp.path.c_str());
     return write_failed(error);
@@ -103,7 +104,7 @@ Result<ReplaceOutcome> write_by_rename(const std::string& path, std::string_view
 }  // namespace
 
 Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit) {
-  UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  support::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return read_failed(errno);
   struct stat status {};
   if (fstat(fd.get(), &status) != 0) return read_failed(errno);

@@ -12,7 +12,8 @@
 
 #include "lib/support/folder_walk.hpp"
 #include "lib/support/system_error.hpp"
-#include "ruvo/unique_fd.hpp"
+#include "lib/support/unique_fd.hpp"
+#include "ruvo/write_all.hpp"
 
 namespace app_lib::ruvo {
 namespace {
@@ -23,12 +24,12 @@ Error failure(std::string_view code, int error_number) {
 Error copy_failed(int error_number) { return failure("copyFailed", error_number); }
 
 Status copy_file(const std::string& source, const std::string& target) {
-  UniqueFd in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  support::UniqueFd in(open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!in.valid()) return copy_failed(errno);
   struct stat status {};
   if (fstat(in.get(), &status) != 0) return copy_failed(errno);
   if (!S_ISREG(status.st_mode)) return copy_failed(EINVAL);
-  UniqueFd out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
+  support::UniqueFd out(open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777));
   if (!out.valid()) return copy_failed(errno);
   std::unique_ptr<char[]> buffer(new char[1 << 16]);
   while (true) {
@@ -69,7 +70,7 @@ std::string trash_error_text(const GError* error) {
 }  // namespace
 
 Status create_empty_file(const std::string& path) {
-  UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  support::UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
   if (!fd.valid()) return failure("createFailed", errno);
   if (int error = fd.close_now()) return failure("createFailed", error);
   return ok_status();

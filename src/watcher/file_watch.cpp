@@ -39,7 +39,7 @@ bool is_resource_error(int error_number) { return error_number == ENOSPC || erro
 }  // namespace
 
 struct FileWatch::Loop {
-  fs::UniqueFd inotify;
+  support::UniqueFd inotify;
   bool recursive;
   Channel channel;
   WatchedFolders folders;
@@ -169,9 +169,9 @@ struct FileWatch::Loop {
 };
 
 Result<std::unique_ptr<FileWatch>> FileWatch::start(const std::string& path, bool recursive, Channel channel) {
-  fs::UniqueFd inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+  support::UniqueFd inotify(inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   if (!inotify) return Error{"watcher init failed: " + support::system_error_text(errno)};
-  fs::UniqueFd stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  support::UniqueFd stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!stop) return Error{"watcher init failed: " + support::system_error_text(errno)};
 
   auto loop = std::make_unique<Loop>(Loop{std::move(inotify), recursive, std::move(channel), {}, {}});
@@ -190,7 +190,7 @@ Result<std::unique_ptr<FileWatch>> FileWatch::start(const std::string& path, boo
   return watch;
 }
 
-FileWatch::FileWatch(fs::UniqueFd stop, std::unique_ptr<Loop> loop) : stop_(std::move(stop)), loop_(std::move(loop)) {}
+FileWatch::FileWatch(support::UniqueFd stop, std::unique_ptr<Loop> loop) : stop_(std::move(stop)), loop_(std::move(loop)) {}
 
 FileWatch::~FileWatch() {
   if (thread_.joinable()) {

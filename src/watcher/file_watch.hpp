@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "fs/unique_fd.hpp"
+#include "lib/support/unique_fd.hpp"
 #include "lib/support/channel.hpp"
 #include "lib/support/result.hpp"
 
@@ -24,9 +24,9 @@ class FileWatch {
 
  private:
   struct Loop;
-  FileWatch(fs::UniqueFd stop, std::unique_ptr<Loop> loop);
+  FileWatch(support::UniqueFd stop, std::unique_ptr<Loop> loop);
 
-  fs::UniqueFd stop_;
+  support::UniqueFd stop_;
   std::unique_ptr<Loop> loop_;
   std::thread thread_;
 };

@@ -1,11 +1,12 @@
-// Ownership of one file descriptor: closed when the holder goes, never copied.
+// Ownership of one file descriptor: closed when the holder goes, moved but never copied.
 #pragma once
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <utility>
 
-namespace app_lib::fs {
+namespace app_lib::support {
 
 class UniqueFd {
  public:
@@ -27,9 +28,15 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
   }
+  // Closes now and answers the close's error number (0 on success): a delayed write error shows here.
+  int close_now() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
 
  private:
   int fd_ = -1;
 };
 
-}  // namespace app_lib::fs
+}  // namespace app_lib::support
