@@ -40,7 +40,8 @@ ReadResult read_once(int fd, std::vector<char>& buffer) {
 
 // The thread holds its own reference to the registry for as long as it runs.
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-void run_reader(std::shared_ptr<Registry> registry, std::uint32_t id, pid_t pid, support::UniqueFd reader, Channel channel) {
+void run_reader(std::shared_ptr<Registry> registry, std::uint32_t id, pid_t pid, support::UniqueFd reader,
+                Channel channel) {
   shell_integration::ShellIntegration parser;
   Utf8Carry text;
   std::vector<char> buffer(PTY_READ_CHUNK);

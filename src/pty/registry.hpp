@@ -10,8 +10,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "lib/support/unique_fd.hpp"
 #include "lib/support/channel.hpp"
+#include "lib/support/unique_fd.hpp"
 
 namespace app_lib::pty {
 
@@ -35,6 +35,7 @@ struct Registry {
 
 // The body of a session's reader thread: streams the output, then the exit code, then forgets the
 // session and reaps the shell.
-void run_reader(std::shared_ptr<Registry> registry, std::uint32_t id, pid_t pid, support::UniqueFd reader, Channel channel);
+void run_reader(std::shared_ptr<Registry> registry, std::uint32_t id, pid_t pid, support::UniqueFd reader,
+                Channel channel);
 
 }  // namespace app_lib::pty

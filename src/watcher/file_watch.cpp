@@ -190,7 +190,8 @@ Result<std::unique_ptr<FileWatch>> FileWatch::start(const std::string& path, boo
   return watch;
 }
 
-FileWatch::FileWatch(support::UniqueFd stop, std::unique_ptr<Loop> loop) : stop_(std::move(stop)), loop_(std::move(loop)) {}
+FileWatch::FileWatch(support::UniqueFd stop, std::unique_ptr<Loop> loop)
+    : stop_(std::move(stop)), loop_(std::move(loop)) {}
 
 FileWatch::~FileWatch() {
   if (thread_.joinable()) {
