@@ -9,10 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "fs/fd_io.hpp"
-#include "lib/support/unique_fd.hpp"
+#include "lib/support/fd_io.hpp"
 #include "lib/support/folder_walk.hpp"
 #include "lib/support/system_error.hpp"
+#include "lib/support/unique_fd.hpp"
 #include "lib/support/utf8.hpp"
 #include "ruvo/document_io.hpp"
 
@@ -92,9 +92,7 @@ Result<std::string> read_text_file(const std::string& path) {
 Status write_text_file(const std::string& path, std::string_view content) {
   const support::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd) return failed("write failed: ", errno);
-  if (auto written = write_all(fd.get(), content, kWriteLimit); !written) {
-    return Error{"write failed: " + written.error()};
-  }
+  if (int error = support::write_all(fd.get(), content, kWriteLimit)) return failed("write failed: ", error);
   return ok_status();
 }
 

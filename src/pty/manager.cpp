@@ -10,7 +10,7 @@
 #include <thread>
 #include <utility>
 
-#include "fs/fd_io.hpp"
+#include "lib/support/fd_io.hpp"
 #include "lib/support/system_error.hpp"
 #include "pty/launch.hpp"
 #include "pty/registry.hpp"
@@ -88,8 +88,8 @@ Status PtyManager::write(std::uint32_t id, std::string_view data) {
   const std::lock_guard lock(registry_->mutex);
   const auto found = registry_->sessions.find(id);
   if (found == registry_->sessions.end()) return Error{"session not found"};
-  if (auto written = fs::write_all(found->second.writer.get(), data, PTY_WRITE_LIMIT); !written) {
-    return prefixed("write failed: ", written.error());
+  if (int error = support::write_all(found->second.writer.get(), data, PTY_WRITE_LIMIT)) {
+    return prefixed("write failed: ", support::system_error_text(error));
   }
   return ok_status();
 }

@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <random>
 
+#include "lib/support/fd_io.hpp"
 #include "lib/support/system_error.hpp"
-#include "lib/support/utf8.hpp"
 #include "lib/support/unique_fd.hpp"
-#include "ruvo/write_all.hpp"
+#include "lib/support/utf8.hpp"
 
 namespace app_lib::ruvo {
 namespace {
@@ -45,7 +45,7 @@ bool has_extended_attributes(const std::string& path) {
 Status write_in_place(const std::string& path, std::string_view content) {
   support::UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd.valid()) return write_failed(errno);
-  if (int error = write_all(fd.get(), content)) return write_failed(error);
+  if (int error = support::write_all(fd.get(), content, support::NO_WAIT)) return write_failed(error);
   if (int error = fd.close_now()) return write_failed(error);
   return ok_status();
 }
@@ -91,7 +91,7 @@ Result<ReplaceOutcome> write_by_rename(const std::string& path, std::string_view
     unlink(temp.path.c_str());
     return write_failed(error);
   };
-  if (int error = write_all(fd.get(), content)) return fail(error);
+  if (int error = support::write_all(fd.get(), content, support::NO_WAIT)) return fail(error);
   if (original != nullptr && fchmod(fd.get(), original->st_mode & 07777) != 0) return fail(errno);
   if (fsync(fd.get()) != 0) return fail(errno);
   if (int error = fd.close_now()) return fail(error);

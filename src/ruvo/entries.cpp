@@ -10,10 +10,10 @@
 #include <memory>
 #include <string_view>
 
+#include "lib/support/fd_io.hpp"
 #include "lib/support/folder_walk.hpp"
 #include "lib/support/system_error.hpp"
 #include "lib/support/unique_fd.hpp"
-#include "ruvo/write_all.hpp"
 
 namespace app_lib::ruvo {
 namespace {
@@ -39,7 +39,8 @@ Status copy_file(const std::string& source, const std::string& target) {
       return copy_failed(errno);
     }
     if (got == 0) break;
-    if (int error = write_all(out.get(), std::string_view(buffer.get(), static_cast<std::size_t>(got)))) {
+    if (int error = support::write_all(out.get(), std::string_view(buffer.get(), static_cast<std::size_t>(got)),
+                                       support::NO_WAIT)) {
       return copy_failed(error);
     }
   }
