@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <variant>
 
 #include "lib/support/fd_io.hpp"
 #include "lib/support/folder_walk.hpp"
@@ -67,26 +68,12 @@ Result<std::string> read_text_file(const std::string& path) {
   if (::fstat(fd.get(), &status) != 0) return failed("read failed: ", errno);
   if (S_ISDIR(status.st_mode)) return failed("read failed: ", EISDIR);
   if (!S_ISREG(status.st_mode)) return failed("read failed: ", EINVAL);
-  if (static_cast<std::uint64_t>(status.st_size) > MAX_DOCUMENT_BYTES) {
-    return too_large(static_cast<std::uint64_t>(status.st_size));
+  support::CappedRead read = support::read_capped(fd.get(), MAX_DOCUMENT_BYTES);
+  if (const auto* failure = std::get_if<support::ReadFailed>(&read)) {
+    return failed("read failed: ", failure->error_number);
   }
-  // One byte over the limit tells a file that grew after its size was taken.
-  std::string bytes(MAX_DOCUMENT_BYTES + 1, '\0');
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return failed("read failed: ", errno);
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  if (filled > MAX_DOCUMENT_BYTES) {
-    const bool known =
-        ::fstat(fd.get(), &status) == 0 && static_cast<std::uint64_t>(status.st_size) > MAX_DOCUMENT_BYTES;
-    return too_large(known ? static_cast<std::uint64_t>(status.st_size) : filled);
-  }
-  bytes.resize(filled);
-  return support::decode_lossy(bytes);
+  if (const auto* large = std::get_if<support::ReadTooLarge>(&read)) return too_large(large->size);
+  return support::decode_lossy(std::get<std::string>(read));
 }
 
 Status write_text_file(const std::string& path, std::string_view content) {

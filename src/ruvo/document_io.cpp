@@ -5,9 +5,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <random>
+#include <variant>
 
 #include "lib/support/fd_io.hpp"
 #include "lib/support/system_error.hpp"
@@ -106,36 +106,10 @@ Result<ReplaceOutcome> write_by_rename(const std::string& path, std::string_view
 Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit) {
   support::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!fd.valid()) return read_failed(errno);
-  struct stat status {};
-  if (fstat(fd.get(), &status) != 0) return read_failed(errno);
-  auto size = static_cast<std::uint64_t>(status.st_size);
-  if (size > limit) return too_large(size, limit);
-  std::string bytes;
-  const auto most = static_cast<std::size_t>(limit) + 1;  // one byte over tells a grown file
-  bytes.resize(static_cast<std::size_t>(size) + 1);
-  std::size_t filled = 0;
-  while (true) {
-    if (filled == bytes.size()) {
-      if (filled >= most) break;
-      bytes.resize(std::min(bytes.size() * 2, most));
-    }
-    ssize_t got = read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return read_failed(errno);
-    }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
-  }
-  if (filled > limit) {
-    // The file grew after its size was taken.
-    if (fstat(fd.get(), &status) == 0 && static_cast<std::uint64_t>(status.st_size) > limit) {
-      return too_large(static_cast<std::uint64_t>(status.st_size), limit);
-    }
-    return too_large(filled, limit);
-  }
-  bytes.resize(filled);
-  return bytes;
+  support::CappedRead read = support::read_capped(fd.get(), limit);
+  if (const auto* failure = std::get_if<support::ReadFailed>(&read)) return read_failed(failure->error_number);
+  if (const auto* large = std::get_if<support::ReadTooLarge>(&read)) return too_large(large->size, limit);
+  return std::get<std::string>(std::move(read));
 }
 
 Result<std::string> read_document(const std::string& path) {

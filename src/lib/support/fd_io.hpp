@@ -1,9 +1,12 @@
-// Writing a whole buffer to a descriptor that may be a terminal, a FIFO or a device, never waiting
-// without bound.
+// Whole reads and writes on descriptors: a file read under a size limit, and a buffer written to a
+// descriptor that may be a terminal, a FIFO or a device without ever waiting unbounded.
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <variant>
 
 namespace app_lib::support {
 
@@ -13,5 +16,19 @@ inline constexpr std::chrono::milliseconds NO_WAIT{0};
 // Writes every byte. Whenever a non-blocking descriptor takes no more, waits for it, at most `wait`
 // in all. Answers 0 or the error number (EAGAIN when the wait runs out).
 int write_all(int fd, std::string_view bytes, std::chrono::milliseconds wait);
+
+// A file over the limit: its size, or the bytes seen when it grew and its new size cannot be had.
+struct ReadTooLarge {
+  std::uint64_t size;
+};
+struct ReadFailed {
+  int error_number;
+};
+using CappedRead = std::variant<std::string, ReadTooLarge, ReadFailed>;
+
+// Every byte of an opened file of at most `limit` bytes. The size is the descriptor's own, so no more
+// room is taken than the file holds, and no more than `limit` + 1 bytes are ever read: a file that
+// grows meanwhile is still refused. Callers turn the failures into their own texts.
+CappedRead read_capped(int fd, std::uint64_t limit);
 
 }  // namespace app_lib::support
