@@ -14,14 +14,13 @@ import random
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
+from benchlib import Runner, median_ms, require_invoke
+
 ROUNDS = 5
 DOCUMENTS = 6000
-BUILD = os.environ.get("BUILD_DIR", "build")
-INVOKE = os.path.join(BUILD, "ruvo-invoke")
 EXTENSIONS = ["md", "markdown", "txt", "json", "toml", "yaml", "yml"]
 SKIPPED = ["dist", ".git", "target", "node_modules"]
 
@@ -96,29 +95,6 @@ def generate(root):
     return total
 
 
-class Runner:
-    def __init__(self):
-        self.process = subprocess.Popen([INVOKE], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.next_id = 1
-
-    def call(self, cmd, args):
-        request = {"id": self.next_id, "cmd": cmd, "args": args}
-        self.next_id += 1
-        start = time.perf_counter()
-        self.process.stdin.write((json.dumps(request) + "\n").encode())
-        self.process.stdin.flush()
-        line = self.process.stdout.readline()
-        elapsed = time.perf_counter() - start
-        answer = json.loads(line)
-        if "err" in answer:
-            sys.exit(f"{cmd} failed: {answer['err']}")
-        return elapsed, answer["ok"]
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait()
-
-
 def ripgrep(root, query, case_sensitive, whole_word, is_regex):
     args = ["rg", "--json", "--no-config", "--no-ignore", "--max-filesize", "2M", "-C2"]
     for ext in EXTENSIONS:
@@ -144,13 +120,8 @@ def ripgrep(root, query, case_sensitive, whole_word, is_regex):
     return elapsed, count
 
 
-def median_ms(samples):
-    return statistics.median(samples) * 1000
-
-
 def main():
-    if not os.access(INVOKE, os.X_OK):
-        sys.exit(f"{INVOKE} is missing: build first")
+    require_invoke()
     have_rg = shutil.which("rg") is not None
     kept = os.environ.get("RUVO_SEARCH_CORPUS")
     root = kept or tempfile.mkdtemp(prefix="ruvo-search-bench-")

@@ -4,18 +4,15 @@
 Generates 100,000 documents in 10,000 folders (100 folders of 100 folders, 10 documents each),
 warms the cache, then times the calls inside one ruvo-invoke process (its start-up not counted).
 """
-import json
 import os
 import shutil
-import statistics
 import subprocess
-import sys
 import tempfile
 import time
 
+from benchlib import Runner, median_ms, require_invoke
+
 ROUNDS = 7
-BUILD = os.environ.get("BUILD_DIR", "build")
-INVOKE = os.path.join(BUILD, "ruvo-invoke")
 
 
 def generate(root):
@@ -28,36 +25,8 @@ def generate(root):
                     out.write("# note\n")
 
 
-class Runner:
-    def __init__(self):
-        self.process = subprocess.Popen([INVOKE], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        self.next_id = 1
-
-    def call(self, cmd, args):
-        request = {"id": self.next_id, "cmd": cmd, "args": args}
-        self.next_id += 1
-        start = time.perf_counter()
-        self.process.stdin.write((json.dumps(request) + "\n").encode())
-        self.process.stdin.flush()
-        line = self.process.stdout.readline()
-        elapsed = time.perf_counter() - start
-        answer = json.loads(line)
-        if "err" in answer:
-            sys.exit(f"{cmd} failed: {answer['err']}")
-        return elapsed
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait()
-
-
-def median_ms(samples):
-    return statistics.median(samples) * 1000
-
-
 def main():
-    if not os.access(INVOKE, os.X_OK):
-        sys.exit(f"{INVOKE} is missing: build first")
+    require_invoke()
     work = tempfile.mkdtemp(prefix="ruvo-bench-")
     try:
         root = os.path.join(work, "tree")
@@ -73,15 +42,15 @@ def main():
             assert found.stdout.count(b"\n") == 100_000
 
         runner = Runner()
-        runner.call("set_root_dir", {"path": root, "showHidden": False})  # warm-up
-        walks = [runner.call("set_root_dir", {"path": root, "showHidden": False}) for _ in range(ROUNDS)]
+        runner.time("set_root_dir", {"path": root, "showHidden": False})  # warm-up
+        walks = [runner.time("set_root_dir", {"path": root, "showHidden": False}) for _ in range(ROUNDS)]
 
         document = os.path.join(root, "big.md")
         text = ("a line of a large document\n" * 80_000)[: 2 * 1024 * 1024]
         with open(document, "w") as out:
             out.write(text)
-        reads = [runner.call("read_file", {"path": document}) for _ in range(ROUNDS)]
-        writes = [runner.call("write_file", {"path": document, "content": text}) for _ in range(ROUNDS)]
+        reads = [runner.time("read_file", {"path": document}) for _ in range(ROUNDS)]
+        writes = [runner.time("write_file", {"path": document, "content": text}) for _ in range(ROUNDS)]
         runner.close()
 
         walk_ms, find_ms = median_ms(walks), median_ms(finds)
