@@ -8,16 +8,18 @@
 namespace app_lib {
 namespace {
 
+std::string lower(std::string_view text) {
+  std::string out(text);
+  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
 // "scheme:" at the start, as URLs have and plain paths do not.
 std::optional<std::string> scheme_of(std::string_view text) {
   if (text.empty() || !std::isalpha(static_cast<unsigned char>(text.front()))) return std::nullopt;
   for (std::size_t i = 1; i < text.size(); ++i) {
     const char c = text[i];
-    if (c == ':') {
-      std::string scheme(text.substr(0, i));
-      for (auto& s : scheme) s = static_cast<char>(std::tolower(static_cast<unsigned char>(s)));
-      return scheme;
-    }
+    if (c == ':') return lower(text.substr(0, i));
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
   }
   return std::nullopt;
@@ -44,12 +46,6 @@ std::string decode_segment(std::string_view segment) {
     }
     out.push_back(segment[i]);
   }
-  return out;
-}
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
 }
 

@@ -14,6 +14,14 @@ Result<std::optional<std::string>> optional_string(const Json& object, const cha
   return std::optional<std::string>(it->get<std::string>());
 }
 
+// Absent or null: false.
+Result<bool> optional_bool(const Json& object, const char* key) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return false;
+  if (!it->is_boolean()) return Error{std::string("invalid dialog option `") + key + "`: expected a boolean"};
+  return it->get<bool>();
+}
+
 }  // namespace
 
 Result<DialogOptions> read_dialog_options(const Json& arguments) {
@@ -23,8 +31,12 @@ Result<DialogOptions> read_dialog_options(const Json& arguments) {
   if (it == arguments.end() || it->is_null()) return options;
   if (!it->is_object()) return Error{"invalid dialog options: expected an object"};
   const Json& o = *it;
-  options.directory = o.value("directory", false) == true;
-  options.multiple = o.value("multiple", false) == true;
+  auto directory = optional_bool(o, "directory");
+  if (!directory) return std::move(directory).take_error();
+  options.directory = directory.value();
+  auto multiple = optional_bool(o, "multiple");
+  if (!multiple) return std::move(multiple).take_error();
+  options.multiple = multiple.value();
   auto title = optional_string(o, "title");
   if (!title) return std::move(title).take_error();
   options.title = title.value();

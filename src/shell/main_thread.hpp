@@ -5,7 +5,8 @@
 
 namespace app_lib::shell {
 
-// Runs `task` on the thread that owns the default main context (at once when called there).
+// Runs `task` on the thread that runs the default main context's loop: at once when called there,
+// otherwise queued for that loop (and dropped if it never runs again).
 void run_on_main(std::function<void()> task);
 
 }  // namespace app_lib::shell

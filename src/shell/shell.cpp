@@ -111,7 +111,6 @@ struct Shell::Impl final : AppHandle {
   WebKitWebView* view = nullptr;  // owned by the window
   bool started = false;
   bool close_allowed = false;
-  bool flushed_on_exit = false;
   int exit_status = 0;
   unsigned state_flags = 0;
   std::string state_file;
@@ -745,10 +744,7 @@ int Shell::run(RunEventHandler on_event) {
   const int status = g_application_run(app, static_cast<int>(args.size()), argv.data());
   g_source_remove(term);
   g_source_remove(interrupt);
-  if (!impl.flushed_on_exit) {
-    impl.flush_everything();
-    impl.flushed_on_exit = true;
-  }
+  impl.flush_everything();
   if (impl.on_event) impl.on_event(*this, RunEvent{RunEvent::Kind::Exit, {}, {}});
   impl.worker.reset();
   return status != 0 ? status : impl.exit_status;

@@ -33,6 +33,28 @@ TEST(DialogRules, OptionsKeepFilterOrder) {
   EXPECT_FALSE(read_dialog_options(Json::parse(R"({"options":{"title":5}})")).ok());
 }
 
+TEST(DialogRules, OptionsOfTheWrongTypeAreRefusedWithTheirName) {
+  const struct {
+    const char* name;
+    const char* arguments;
+    const char* error;
+  } cases[] = {
+      {"directory as text", R"({"options":{"directory":"yes"}})",
+       "invalid dialog option `directory`: expected a boolean"},
+      {"multiple as a number", R"({"options":{"multiple":1}})", "invalid dialog option `multiple`: expected a boolean"},
+      {"title as a number", R"({"options":{"title":5}})", "invalid dialog option `title`: expected a string"},
+  };
+  for (const auto& c : cases) {
+    const auto options = read_dialog_options(Json::parse(c.arguments));
+    ASSERT_FALSE(options.ok()) << c.name;
+    EXPECT_EQ(options.error(), c.error) << c.name;
+  }
+  const auto unset = read_dialog_options(Json::parse(R"({"options":{"directory":null,"multiple":null}})"));
+  ASSERT_TRUE(unset.ok());
+  EXPECT_FALSE(unset.value().directory);
+  EXPECT_FALSE(unset.value().multiple);
+}
+
 TEST(DialogRules, TestDoubleAnswersInOrderThenNull) {
   testing::TempFolder folder;
   folder.write("answers.json", R"(["/tmp/a.md", null, ["/tmp/b.md", "/tmp/c.md"]])");

@@ -11,6 +11,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const repoRoot = resolve(here, '..', '..', '..');
 export const appBinary = process.env.RUVO_APP ?? join(repoRoot, 'build', 'ruvo');
 const exitRecorder = join(here, 'record-exit.py');
+const startTimeoutMs = 60000;
 
 function freePort() {
   return new Promise((resolvePort, reject) => {
@@ -58,7 +59,9 @@ export function scratchHome() {
 }
 
 export class AppSession {
-  static async start(home, { env = {}, args = [] } = {}) {
+  // Rejects when the app ends before its session has started, or has not started within
+  // `startTimeoutMs`; the driver and the app are ended then.
+  static async start(home, { env = {}, args = [], app = appBinary } = {}) {
     const port = await freePort();
     const exitFile = join(home.root, `exit-${port}`);
     const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
@@ -68,7 +71,7 @@ export class AppSession {
         ...home.env,
         MESA_SHADER_CACHE_DISABLE: 'true',
         ...env,
-        RUVO_APP_UNDER_TEST: appBinary,
+        RUVO_APP_UNDER_TEST: app,
         RUVO_EXIT_FILE: exitFile,
         NO_AT_BRIDGE: '1',
       },
@@ -77,25 +80,38 @@ export class AppSession {
     let log = '';
     driver.stderr.on('data', (chunk) => { log += chunk; });
     const session = new AppSession(driver, `http://127.0.0.1:${port}`, exitFile, () => log);
-    for (let i = 0; ; i++) {
-      try {
-        await fetch(`${session.base}/status`);
-        break;
-      } catch (error) {
-        if (i > 100) throw new Error(`WebKitWebDriver did not start: ${log}`);
-        await sleep(50);
+    try {
+      for (let i = 0; ; i++) {
+        try {
+          await fetch(`${session.base}/status`);
+          break;
+        } catch (error) {
+          if (i > 100) throw new Error(`WebKitWebDriver did not start: ${log}`);
+          await sleep(50);
+        }
       }
+      // The driver waits for the app without a limit: an app that has ended answers for it.
+      const starting = new AbortController();
+      const watching = session.abortWhenAppEnds(starting, startTimeoutMs);
+      try {
+        const created = await session.request('POST', '/session', {
+          capabilities: {
+            alwaysMatch: {
+              'webkitgtk:browserOptions': { binary: exitRecorder, args: ['--automation', ...args] },
+            },
+          },
+        }, starting.signal);
+        session.id = created.sessionId;
+      } finally {
+        session.starting = false;
+        await watching;
+      }
+      await session.waitFor('document.readyState === "complete" && !!window.__RUVO_BRIDGE__');
+      return session;
+    } catch (error) {
+      await session.close();
+      throw error;
     }
-    const created = await session.request('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: exitRecorder, args: ['--automation', ...args] },
-        },
-      },
-    });
-    session.id = created.sessionId;
-    await session.waitFor('document.readyState === "complete" && !!window.__RUVO_BRIDGE__');
-    return session;
   }
 
   constructor(driver, base, exitFile, log) {
@@ -104,13 +120,32 @@ export class AppSession {
     this.exitFile = exitFile;
     this.log = log;
     this.id = null;
+    this.starting = true;
   }
 
-  async request(method, path, body) {
+  // While the session is starting: aborts `controller` once the app has ended or the time is up.
+  async abortWhenAppEnds(controller, timeoutMs) {
+    const deadline = Date.now() + timeoutMs;
+    while (this.starting) {
+      const status = await this.exitStatus(0);
+      if (status !== null) {
+        controller.abort(new Error(`the app ended with status ${status} before its session started\n${this.log()}`));
+        return;
+      }
+      if (Date.now() > deadline) {
+        controller.abort(new Error(`the app did not start within ${timeoutMs} ms\n${this.log()}`));
+        return;
+      }
+      await sleep(50);
+    }
+  }
+
+  async request(method, path, body, signal) {
     const response = await fetch(this.base + path, {
       method,
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal,
     });
     const json = await response.json();
     if (json.value && json.value.error) {
@@ -188,7 +223,7 @@ export class AppSession {
       await this.request('DELETE', `/session/${this.id}`).catch(() => {});
       this.id = null;
     }
-    if (this.driver.exitCode === null) {
+    if (this.driver.exitCode === null && this.driver.signalCode === null) {
       this.driver.kill('SIGTERM');
       await new Promise((r) => this.driver.once('exit', r));
     }
