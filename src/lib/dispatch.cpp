@@ -117,7 +117,9 @@ const std::array<Entry, 32> kTable{{
 
 std::optional<Reply> dispatch_command(std::string_view name, const Json& arguments, CallContext& context) {
   for (const auto& entry : kTable) {
-    if (entry.name == name) return entry.handler(Reader(entry.name, arguments, context), context);
+    if (entry.name == name) {
+      return guarded([&] { return entry.handler(Reader(entry.name, arguments, context), context); });
+    }
   }
   return std::nullopt;
 }

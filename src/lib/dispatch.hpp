@@ -1,7 +1,9 @@
 // The command dispatcher: the program's 32 commands, their arguments and the state they take.
 #pragma once
 
+#include <exception>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,20 @@ std::string command_not_found(std::string_view name);
 
 // dispatch_command, with an unknown name answered by its rejection.
 Reply invoke_command(std::string_view name, const Json& arguments, CallContext& context);
+
+// Runs one command's handler; an exception escaping it (an allocation failure, a library error) becomes
+// the call's error answer "internal error: <what>", so it never ends the process. A lock held while
+// the exception passed stays poisoned.
+template <typename Handler>
+Reply guarded(Handler&& handler) {
+  try {
+    return handler();
+  } catch (const std::exception& error) {
+    return Reply::error(std::string("internal error: ") + error.what());
+  } catch (...) {
+    return Reply::error("internal error");
+  }
+}
 
 // The names of the command table, in table order.
 std::vector<std::string_view> command_names();

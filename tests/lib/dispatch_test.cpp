@@ -183,5 +183,22 @@ TEST_F(Dispatch, CommandIsNotCalledAfterABadArgument) {
   EXPECT_EQ(reply.error_text(), "invalid args `path` for command `watch_start`: invalid type: integer `7`, expected a string");
 }
 
+TEST(Guarded, TurnsAnEscapingExceptionIntoTheCallsError) {
+  EXPECT_EQ(guarded([]() -> Reply { throw std::runtime_error("boom"); }).error_text(), "internal error: boom");
+  EXPECT_EQ(guarded([]() -> Reply { throw 7; }).error_text(), "internal error");
+  EXPECT_TRUE(guarded([] { return Reply::null(); }).json().is_null());
+}
+
+TEST(Guarded, LeavesALockHeldByTheFailingCommandPoisoned) {
+  ruvo::RuvoState state;
+  const Reply reply = guarded([&]() -> Reply {
+    auto held = state.root_dir.lock();
+    throw std::runtime_error("failed while holding the root");
+  });
+  EXPECT_EQ(reply.error_text(), "internal error: failed while holding the root");
+  EXPECT_EQ(state.root_dir.copy().error(), "lockPoisoned");
+  EXPECT_TRUE(state.opened_file.copy().ok());
+}
+
 }  // namespace
 }  // namespace app_lib
