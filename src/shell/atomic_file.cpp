@@ -11,7 +11,9 @@
 #include <sstream>
 #include <vector>
 
+#include "lib/support/fd_io.hpp"
 #include "lib/support/system_error.hpp"
+#include "lib/support/unique_fd.hpp"
 
 namespace app_lib::shell {
 
@@ -30,31 +32,17 @@ Status write_file_atomically(const std::string& path, const std::string& text) {
   std::string pattern = path + ".tmp-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) return Error{support::system_error_text(errno)};
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      ::unlink(name.data());
-      return Error{support::system_error_text(error)};
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  ::fchmod(fd, 0644);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int error = errno;
+  support::UniqueFd fd(::mkstemp(name.data()));
+  if (!fd) return Error{support::system_error_text(errno)};
+  const auto fail = [&](int error) {
     ::unlink(name.data());
-    return Error{support::system_error_text(error)};
-  }
-  if (::rename(name.data(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(name.data());
-    return Error{support::system_error_text(error)};
-  }
+    return Status(Error{support::system_error_text(error)});
+  };
+  if (const int error = support::write_all(fd.get(), text, support::NO_WAIT); error != 0) return fail(error);
+  ::fchmod(fd.get(), 0644);
+  if (::fsync(fd.get()) != 0) return fail(errno);
+  if (const int error = fd.close_now(); error != 0) return fail(error);
+  if (::rename(name.data(), path.c_str()) != 0) return fail(errno);
   return ok_status();
 }
 

@@ -55,7 +55,9 @@ TEST(FsListDirTest, SkipsBuildFoldersAndOrdersFoldersFirstKeepingListingOrderFor
   EXPECT_EQ(names_of(listed), expected);
   EXPECT_EQ(listed[0].dump(), R"({"name":"sub","path":")" + tree.path("files/sub") + R"(","isDir":true})");
   for (const auto& entry : listed) {
-    if (entry["name"] == "link-to-sub") EXPECT_EQ(entry["isDir"], false);
+    if (entry["name"] == "link-to-sub") {
+      EXPECT_EQ(entry["isDir"], false);
+    }
   }
 }
 
