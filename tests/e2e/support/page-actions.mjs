@@ -122,23 +122,34 @@ export class PageActions {
 }
 
 /**
- * Asks the window manager to close the app's window, as its close button does. The window is found by
- * the app's process (the child of the exit recorder), so other apps on the same display are left alone.
+ * The X window id of the app's window, found by the app's process (the child of the exit recorder), so
+ * that other apps on the same display are left alone.
  */
-export async function closeWindowByManager(app) {
+async function appWindow(app) {
   const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
   const children = readFileSync(`/proc/${recorder}/task/${recorder}/children`, 'utf8').trim().split(/\s+/);
   const deadline = Date.now() + 10000;
   for (;;) {
     const windows = execFileSync('wmctrl', ['-lp']).toString().split('\n');
     const line = windows.find((entry) => children.includes(entry.split(/\s+/)[2]));
-    if (line) {
-      execFileSync('wmctrl', ['-i', '-c', line.split(/\s+/)[0]]);
-      return;
-    }
+    if (line) return line.split(/\s+/)[0];
     if (Date.now() > deadline) throw new Error(`no window of process ${children.join(', ')}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
+}
+
+/** Asks the window manager to close the app's window, as its close button does. */
+export async function closeWindowByManager(app) {
+  execFileSync('wmctrl', ['-i', '-c', await appWindow(app)]);
+}
+
+/**
+ * Presses keys on the real keyboard of the display, with the app's window active: X key names such as
+ * "Down", "End" or "ctrl+q", one after the other.
+ */
+export async function pressKeysInWindow(app, ...keys) {
+  execFileSync('xdotool', ['windowactivate', '--sync', await appWindow(app)]);
+  execFileSync('xdotool', ['key', '--clearmodifiers', '--delay', '30', ...keys]);
 }
 
 export function clipboardText() {
