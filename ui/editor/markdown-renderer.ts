@@ -8,11 +8,18 @@ import { BlockCache } from './block-cache';
 import { fenceLabel, fenceLanguage } from './fence-languages';
 import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
+import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';
 import { PhaseTimes } from './render-timing';
 import { createPurifier } from './sanitizer';
 import { createHighlighter, darkHighlightTheme, lightHighlightTheme, loadLanguage } from './syntax-highlighter';
 
 export type PreviewTheme = 'light' | 'dark';
+
+const htmlEscapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+
+function escapeHtml(text: string): string {
+  return text.replace(/[&<>"]/g, (character) => htmlEscapes[character]);
+}
 
 export interface RenderResult {
   /**
@@ -56,8 +63,10 @@ export class MarkdownRenderer {
   async render(source: string, theme: PreviewTheme): Promise<RenderResult> {
     const times = new PhaseTimes();
     const text = normalizeLineBreaks(source);
+    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text);
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
     const runs = times.time('parse', () => blockRuns(topLevelBlocks(this.markdown.parseBlocks(text, env)), text));
+    if (runs.some((run) => run.blocks === 1 && (run.source?.length ?? 0) > maxRenderedBlock)) return this.plainText(text);
     const fences = runs.flatMap((run) => run.fences);
     const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(fences, theme));
 
@@ -85,6 +94,16 @@ export class MarkdownRenderer {
       codes: fences.map((fence) => fence.content),
       renderedBlocks: fresh.reduce((sum, { run }) => sum + run.blocks, 0),
     };
+  }
+
+  /**
+   * A document with a part too large to render as Markdown in reasonable time: a note, then the whole text
+   * as it stands, in pieces the page lays out only when they come into view.
+   */
+  private plainText(text: string): RenderResult {
+    const note = `<p class="ruvo-preview-note">${escapeHtml(this.transloco.translate('preview.tooLarge'))}</p>`;
+    const pieces = plainPieces(text).map((piece) => `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`);
+    return { blocks: [note, ...pieces], codes: [], renderedBlocks: 0 };
   }
 
   /** Renders the runs the cache did not have into their places in `blocks`, each phase over all of them. */
