@@ -5,8 +5,9 @@ import { TranslocoService } from '@jsverse/transloco';
 import type { Token } from 'markdown-it';
 
 import { BlockCache } from './block-cache';
+import { BlockIndex } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
-import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
+import { BlockRun, blockRuns, normalizeLineBreaks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
 import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';
 import { PhaseTimes } from './render-timing';
@@ -57,6 +58,7 @@ export class MarkdownRenderer {
     this.transloco.translate('preview.imageBlocked', { alt }),
   );
   private readonly cache = new BlockCache<string>();
+  private readonly index = new BlockIndex((text, env) => this.markdown.parseBlocks(text, env as RenderEnvironment));
   private highlighterPromise: Promise<HighlighterCore | null> | null = null;
   private readonly loadedLanguages = new Set<string>();
 
@@ -64,8 +66,10 @@ export class MarkdownRenderer {
     const times = new PhaseTimes();
     const text = normalizeLineBreaks(source);
     if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text);
+    const parsed = times.time('parse', () => this.index.update(text));
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
-    const runs = times.time('parse', () => blockRuns(topLevelBlocks(this.markdown.parseBlocks(text, env)), text));
+    if (parsed.references !== undefined) env['references'] = parsed.references as RenderEnvironment['references'];
+    const runs = times.time('parse', () => blockRuns(parsed.blocks, text, parsed.starts));
     if (runs.some((run) => run.blocks === 1 && (run.source?.length ?? 0) > maxRenderedBlock)) return this.plainText(text);
     const fences = runs.flatMap((run) => run.fences);
     const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(fences, theme));
@@ -81,7 +85,8 @@ export class MarkdownRenderer {
       const cached = key === null ? undefined : this.cache.get(key);
       if (cached === undefined) {
         const runEnv: RenderEnvironment = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: fencesBefore };
-        fresh.push({ run, key, position: blocks.length, env: runEnv });
+        fresh.push({ run: times.time('parse', () => this.pristine(run)), key, position: blocks.length, env: runEnv });
+        for (const block of run.members) block.inlineParsed = true;
       }
       blocks.push(cached ?? '');
       fencesBefore += run.fences.length;
@@ -94,6 +99,17 @@ export class MarkdownRenderer {
       codes: fences.map((fence) => fence.content),
       renderedBlocks: fresh.reduce((sum, { run }) => sum + run.blocks, 0),
     };
+  }
+
+  /**
+   * The run with tokens as the block parser gave them: blocks kept from an earlier parse had their inline
+   * content parsed into their tokens then, so their source is parsed again. The source of a run starts and
+   * ends at top-level block boundaries, so alone it parses into the same blocks.
+   */
+  private pristine(run: BlockRun): BlockRun {
+    if (run.source === null || !run.members.some((block) => block.inlineParsed)) return run;
+    const tokens = this.markdown.parseBlocks(run.source, { codes: [], highlighted: new Map() });
+    return { ...run, tokens, fences: tokens.filter((token) => token.type === 'fence') };
   }
 
   /**
