@@ -162,15 +162,22 @@ export class FileTreeComponent {
       const field = this.createInput()?.nativeElement;
       if (!field) return;
       untracked(() => this.createError.set(null));
-      field.focus();
+      this.focusField(field, createRowKey);
     });
     effect(() => {
       const field = this.renameInput()?.nativeElement;
       if (!field) return;
       untracked(() => this.renameError.set(null));
-      field.focus();
+      this.focusField(field, untracked(this.renamePath));
       field.select();
     });
+  }
+
+  /** Focuses an inline field and scrolls its row into view, wherever the tree was scrolled to. */
+  private focusField(field: HTMLInputElement, key: string | null): void {
+    field.focus({ preventScroll: true });
+    const index = key === null ? undefined : untracked(this.layout).indexOf(key);
+    if (index !== undefined) this.viewport.reveal(untracked(this.layout).top(index), untracked(this.layout).bottom(index));
   }
 
   /**

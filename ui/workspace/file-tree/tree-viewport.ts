@@ -39,7 +39,7 @@ export class TreeViewport {
     const resize = new ResizeObserver(schedule);
     // By the first frame the host is in the document, so its scrolling ancestor can be found.
     const start = requestAnimationFrame(() => {
-      this.container = scrollParent(host);
+      this.container ??= scrollParent(host);
       (this.container ?? window).addEventListener('scroll', schedule, { passive: true });
       resize.observe(host);
       if (this.container) resize.observe(this.container);
@@ -57,6 +57,7 @@ export class TreeViewport {
 
   /** Scrolls the least distance that brings [top, bottom) of the host into view. */
   reveal(top: number, bottom: number): void {
+    this.measure();
     const { from, to } = this.shown();
     const delta = top < from ? top - from : bottom > to ? Math.min(bottom - to, top - from) : 0;
     if (delta === 0) return;
@@ -66,6 +67,8 @@ export class TreeViewport {
   }
 
   private measure(): void {
+    if (!this.host.isConnected) return;
+    this.container ??= scrollParent(this.host);
     const hostTop = this.host.getBoundingClientRect().top;
     const view = this.container?.getBoundingClientRect() ?? { top: 0, bottom: window.innerHeight };
     const from = Math.max(0, view.top - hostTop);
