@@ -17,8 +17,9 @@ namespace app_lib::ruvo {
 namespace {
 
 constexpr unsigned kMaxSearchThreads = 8;
-// Results of files ahead of the one taken next that may wait in memory, per thread.
-constexpr std::size_t kLookAheadPerThread = 4;
+// Per thread: files searched ahead of the one taken next, and results with matches held at once.
+constexpr std::size_t kLookAheadPerThread = 256;
+constexpr std::size_t kHeldPerThread = 8;
 
 // The search of one file: nothing when it cannot be read, is too large or is not UTF-8. A file
 // in which the scan finds no candidate is passed over before its encoding is checked.
@@ -80,7 +81,7 @@ Result<SearchResponse> search_folder(const std::string& root, const SearchOption
     auto matcher = std::make_shared<RegexMatcher>(compiled);
     return [matcher, &files](std::size_t index) { return search_file(*matcher, files[index]); };
   };
-  ParallelSearch search(files.size(), make, {threads, kLookAheadPerThread * threads});
+  ParallelSearch search(files.size(), make, {threads, kLookAheadPerThread * threads, kHeldPerThread * threads});
   std::size_t total = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::optional<TextSearch> found = search.take(i);

@@ -10,7 +10,10 @@ std::jthread start_thread(std::function<void()> body) { return std::jthread(std:
 
 ParallelSearch::ParallelSearch(std::size_t count, MakeFileSearch make, ParallelLimits limits,
                                const StartThread& start)
-    : count_(count), make_(std::move(make)), slots_(std::max<std::size_t>(1, limits.look_ahead)) {
+    : count_(count),
+      make_(std::move(make)),
+      slots_(std::max<std::size_t>(1, limits.look_ahead)),
+      held_limit_(std::max<std::size_t>(1, limits.held)) {
   for (unsigned i = 0; i < limits.threads; ++i) {
     try {
       workers_.push_back(start([this] { work(); }));
@@ -34,6 +37,7 @@ std::optional<TextSearch> ParallelSearch::take(std::size_t index) {
     return own_(index);
   }
   Slot taken;
+  bool wake = false;
   {
     std::unique_lock lock(mutex_);
     awaited_ = index;
@@ -41,8 +45,10 @@ std::optional<TextSearch> ParallelSearch::take(std::size_t index) {
     ready_.wait(lock, [&] { return slot.done && slot.index == index; });
     taken = std::exchange(slot, Slot{});
     taken_ = index + 1;
+    if (taken.holds()) --held_;
+    wake = waiting_ > 0;
   }
-  room_.notify_all();
+  if (wake) room_.notify_all();
   if (taken.error) std::rethrow_exception(taken.error);
   return std::move(taken.result);
 }
@@ -56,27 +62,43 @@ void ParallelSearch::work() {
   } catch (...) {
     broken = std::current_exception();
   }
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    room_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < taken_ + slots_.size(); });
-    if (stop_ || next_ >= count_) return;
+  while (!stop_) {
+    const std::size_t index = next_.fetch_add(1);
+    if (index >= count_) return;
+    {
+      std::unique_lock lock(mutex_);
+      if (!room_for(index)) {
+        ++waiting_;
+        room_.wait(lock, [&] { return stop_ || room_for(index); });
+        --waiting_;
+        if (stop_) return;
+      }
+      ++held_;  // until the result proves empty, or is taken
+    }
     Slot done;
-    done.index = next_++;
+    done.index = index;
     done.done = true;
-    lock.unlock();
     if (broken) {
       done.error = broken;
     } else {
       try {
-        done.result = search(done.index);
+        done.result = search(index);
       } catch (...) {
         done.error = std::current_exception();
       }
     }
-    lock.lock();
-    const bool awaited = done.index == awaited_;
-    slots_[done.index % slots_.size()] = std::move(done);
-    if (awaited) ready_.notify_one();  // the taker wakes only for the file it waits for
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (!done.holds()) {
+        --held_;
+        wake = waiting_ > 0;
+      }
+      const bool awaited = index == awaited_;
+      slots_[index % slots_.size()] = std::move(done);
+      if (awaited) ready_.notify_one();  // the taker wakes only for the file it waits for
+    }
+    if (wake) room_.notify_all();
   }
 }
 

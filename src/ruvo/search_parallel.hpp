@@ -1,6 +1,7 @@
 // Files searched on worker threads, their results handed out in file order.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -24,8 +25,11 @@ std::jthread start_thread(std::function<void()> body);
 
 struct ParallelLimits {
   unsigned threads = 1;
-  // The most files searched ahead of the one taken next, whose results wait in memory.
+  // The most files searched ahead of the one taken next.
   std::size_t look_ahead = 1;
+  // The most results with matches that are being made or wait to be taken (what holds memory),
+  // besides the one of the file taken next.
+  std::size_t held = 1;
 };
 
 class ParallelSearch {
@@ -50,8 +54,13 @@ class ParallelSearch {
     bool done = false;
     std::optional<TextSearch> result;
     std::exception_ptr error;
+    bool holds() const { return error || (result && result->match_count > 0); }
   };
   void work();
+  // The file the taker needs next always has room, or results held ahead of it would block it.
+  bool room_for(std::size_t index) const {
+    return index < taken_ + slots_.size() && (held_ < held_limit_ || index == taken_);
+  }
 
   const std::size_t count_;
   MakeFileSearch make_;
@@ -59,11 +68,14 @@ class ParallelSearch {
   std::mutex mutex_;
   std::condition_variable ready_;  // a result came in: the taker waits for its file's
   std::condition_variable room_;   // a result was taken: workers wait for room to go on
-  std::vector<Slot> slots_;        // file i waits in slot i % size
-  std::size_t next_ = 0;           // the next file a worker takes
-  std::size_t taken_ = 0;          // files taken so far
-  std::size_t awaited_ = 0;        // the file the taker waits for (or will wait for next)
-  bool stop_ = false;
+  std::vector<Slot> slots_;            // file i waits in slot i % size
+  const std::size_t held_limit_;
+  std::atomic<std::size_t> next_{0};  // the next file a worker takes
+  std::size_t taken_ = 0;             // files taken so far
+  std::size_t held_ = 0;              // files being searched, and results with matches not yet taken
+  std::size_t awaited_ = 0;           // the file the taker waits for (or will wait for next)
+  std::size_t waiting_ = 0;           // workers waiting for room
+  std::atomic<bool> stop_{false};
   std::vector<std::jthread> workers_;  // last: started after, and joined before, the members above go
 };
 
