@@ -81,7 +81,9 @@ std::optional<NeedleScan> NeedleScan::make(std::string_view literal, bool ignore
     if (rank(i) < rank(rarest)) rarest = i;
   }
   // A second byte of another value tells more than the same one again.
-  const auto second_rank = [&](std::size_t i) { return rank(i) + (needle.folded_[i] == needle.folded_[rarest] ? 100 : 0); };
+  const auto second_rank = [&](std::size_t i) {
+    return rank(i) + (needle.folded_[i] == needle.folded_[rarest] ? 100 : 0);
+  };
   std::size_t next = rarest == 0 ? 1 : 0;
   for (std::size_t i = 0; i < part.size(); ++i) {
     if (i != rarest && second_rank(i) < second_rank(next)) next = i;
@@ -114,8 +116,8 @@ std::size_t NeedleScan::find(std::string_view text, std::size_t from) const {
   for (; pos <= last && last - pos >= 15; pos += 16) {
     const __m128i at1 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + first_)), mask1);
     const __m128i at2 = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos + second_)), mask2);
-    auto hits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(at1, byte1), _mm_cmpeq_epi8(at2, byte2))));
+    auto hits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(at1, byte1), _mm_cmpeq_epi8(at2, byte2))));
     while (hits != 0) {
       const std::size_t start = pos + static_cast<std::size_t>(__builtin_ctz(hits));
       if (at(data + start)) return start;

@@ -8,8 +8,7 @@ namespace app_lib::ruvo {
 
 std::jthread start_thread(std::function<void()> body) { return std::jthread(std::move(body)); }
 
-ParallelSearch::ParallelSearch(std::size_t count, MakeFileSearch make, ParallelLimits limits,
-                               const StartThread& start)
+ParallelSearch::ParallelSearch(std::size_t count, MakeFileSearch make, ParallelLimits limits, const StartThread& start)
     : count_(count),
       make_(std::move(make)),
       slots_(std::max<std::size_t>(1, limits.look_ahead)),

@@ -68,7 +68,7 @@ class ParallelSearch {
   std::mutex mutex_;
   std::condition_variable ready_;  // a result came in: the taker waits for its file's
   std::condition_variable room_;   // a result was taken: workers wait for room to go on
-  std::vector<Slot> slots_;            // file i waits in slot i % size
+  std::vector<Slot> slots_;        // file i waits in slot i % size
   const std::size_t held_limit_;
   std::atomic<std::size_t> next_{0};  // the next file a worker takes
   std::size_t taken_ = 0;             // files taken so far

@@ -160,8 +160,8 @@ Result<SearchRegex> build_search_regex(std::string_view query, bool case_sensiti
   if (!pattern.ok()) return std::move(pattern).take_error();
   if (!whole_word) required_literal = pattern.value().required_literal;
   // Case counts everywhere, or ignoring it changes nothing: the pattern compiles with case.
-  const bool case_exact = (case_sensitive && !pattern.value().sets_case_option) ||
-                          ignoring_case_changes_nothing(pattern.value());
+  const bool case_exact =
+      (case_sensitive && !pattern.value().sets_case_option) || ignoring_case_changes_nothing(pattern.value());
   const bool caseless = !case_sensitive && !case_exact;
   auto exact = compile(source, pattern.value(), DialectMode::exact, caseless);
   if (!exact.ok()) return std::move(exact).take_error();

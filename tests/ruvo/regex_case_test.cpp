@@ -2,9 +2,8 @@
 #include "ruvo/regex_case.hpp"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
 #include <gtest/gtest.h>
+#include <pcre2.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "lib/support/unicode_case.hpp"
+#include "ruvo/search_regex.hpp"
 
 namespace app_lib::ruvo {
 namespace {
@@ -56,6 +56,31 @@ TEST(IgnoringCase, ChangesNothingOnlyWithoutCharactersThatHaveAnotherCase) {
   }
 }
 
+struct CompileCase {
+  const char* query;
+  bool is_regex;
+  bool whole_word;
+  bool ignores_case;
+};
+
+TEST(BuildSearchRegex, IgnoresCaseOnlyWhereThatCanChangeTheMatches) {
+  const std::vector<CompileCase> cases = {
+      {"東京タワー", false, false, false},
+      {"2024-05", false, true, false},  // the word boundaries' class keeps every case form together
+      {"\\d{4}-\\d{2}-\\d{2}", true, false, false},
+      {"quixotic", false, false, true},
+      {"\\w+ing\\b", true, false, true},
+      {"[0-9a-f]+", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query);
+    auto regex = build_search_regex(c.query, false, c.whole_word, c.is_regex);
+    ASSERT_TRUE(regex.ok()) << regex.error();
+    EXPECT_EQ(regex.value().ignores_case(), c.ignores_case);
+    EXPECT_TRUE(regex.value().scans_lines());
+  }
+}
+
 TEST(IgnoringCase, AsciiLettersFoldWithinAsciiButKAndS) {
   for (char c = 'a'; c <= 'z'; ++c) {
     SCOPED_TRACE(c);
@@ -93,7 +118,8 @@ TEST(IgnoringCase, TheEngineFoldsByTheSameClasses) {
     pcre2_match_data* data = pcre2_match_data_create(1, nullptr);
     std::size_t count = 0;
     for (std::size_t from = 0; from < subject.size();) {
-      if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0, data, nullptr) < 0) break;
+      if (pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0, data, nullptr) < 0)
+        break;
       ++count;
       from = pcre2_get_ovector_pointer(data)[1];
     }
