@@ -77,9 +77,10 @@ Result<std::string> read_text_file(const std::string& path) {
 }
 
 Status write_text_file(const std::string& path, std::string_view content) {
-  const support::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+  support::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd) return failed("write failed: ", errno);
   if (int error = support::write_all(fd.get(), content, kWriteLimit)) return failed("write failed: ", error);
+  if (int error = fd.close_now()) return failed("write failed: ", error);
   return ok_status();
 }
 
