@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lib/support/system_error.hpp"
+#include "support_util/system_faults.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::support {
@@ -199,6 +200,43 @@ TEST(WalkFolder, UnreadableFolderFailsOrIsSkippedByRule) {
   });
   ASSERT_TRUE(outcome.has_value());
   EXPECT_EQ(*outcome, 0) << "the failure is the locked folder's permission text";
+}
+
+TEST(WalkFolder, AFolderWhoseReadFailsPartWayIsUnreadableNotShorter) {
+  TempTree tree;
+  tree.file("a.md");
+  for (int i = 0; i < 8; ++i) tree.file("cut/" + std::to_string(i) + ".md");
+  tree.file("open/b.md");
+  struct Case {
+    const char* what;
+    std::string failing;  // the folder whose read fails after three entries
+    UnreadableFolder rule;
+    std::string error;  // empty: the walk succeeds with `expected`
+    std::vector<std::string> expected;
+  };
+  const std::string io_error = system_error_text(EIO);
+  const Case cases[] = {
+      {"the root fails the walk", tree.root(), UnreadableFolder::fail_walk, io_error, {}},
+      {"a sub-folder fails the walk", tree.path("cut"), UnreadableFolder::fail_walk, io_error, {}},
+      {"a sub-folder is skipped whole by skip_folder",
+       tree.path("cut"),
+       UnreadableFolder::skip_folder,
+       "",
+       {"enter /open", "file /open/b.md", "leave", "file /a.md"}},
+  };
+  for (const Case& c : cases) {
+    test_util::fail_listing_of(c.failing, 3, EIO);
+    Status status = ok_status();
+    auto events = record_walk(tree.root(), WalkRules{nullptr, c.rule}, &status);
+    test_util::fail_listing_of(c.failing, 3, EIO);
+    auto listed = list_folder(c.failing);
+    test_util::clear_system_faults();
+    EXPECT_EQ(status.ok() ? "" : status.error(), c.error) << c.what;
+    if (c.error.empty()) {
+      EXPECT_EQ(events, c.expected) << c.what;
+    }
+    EXPECT_EQ(listed.ok() ? "listed" : listed.error(), io_error) << c.what << ": list_folder";
+  }
 }
 
 }  // namespace

@@ -98,14 +98,21 @@ Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
   DirHandle dir(opendir(path.c_str()));
   if (!dir) return Error{system_error_text(errno)};
   std::vector<FolderEntry> entries;
-  while (const dirent* entry = readdir(dir.get())) {
+  while (true) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    // The end and an error both answer no entry; only errno tells them apart. A listing cut short
+    // is a failed listing, never a shorter folder.
+    if (entry == nullptr) {
+      if (errno != 0) return Error{system_error_text(errno)};
+      return entries;
+    }
     std::string_view name(entry->d_name);
     if (name == "." || name == "..") continue;
     FolderEntry item{std::string(name), EntryKind::other};
     if (!read_kind(dir.get(), *entry, item.kind)) continue;
     entries.push_back(std::move(item));
   }
-  return entries;
 }
 
 int compare_entry_names(std::string_view a, std::string_view b) {

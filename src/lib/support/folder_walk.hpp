@@ -20,7 +20,8 @@ struct FolderEntry {
 };
 
 // The entries of one folder in the order the system delivers them, "." and ".." left out. An entry
-// whose type cannot be read is skipped. The error is the system error text of opening the folder.
+// whose type cannot be read is skipped. The error is the system error text of opening the folder
+// or of reading it part way.
 Result<std::vector<FolderEntry>> list_folder(const std::string& path);
 
 // Name order of the tree: the Unicode lower-cased names compared as UTF-8 bytes, ties broken by
