@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "shell/store_commands.hpp"
@@ -169,6 +170,16 @@ TEST(StoreCommands, ExplicitSaveWritesAtomicallyIntoAMissingFolder) {
     ++files;
   }
   EXPECT_EQ(files, 1u);  // no temporary file left behind
+}
+
+TEST(StoreCommands, SavesAStoreWhoseNameIsNearTheLengthLimit) {
+  TempFolder folder;
+  StoreSet stores(folder.file("local.ruvo.app"));
+  const std::string name = std::string(250, 's') + ".json";
+  const Json rid = call(stores, "load", {{"path", name}});
+  call(stores, "set", {{"rid", rid}, {"key", "k"}, {"value", "v"}});
+  EXPECT_EQ(call(stores, "save", {{"rid", rid}}), nullptr);
+  EXPECT_EQ(folder.read("local.ruvo.app/" + name), "{\n  \"k\": \"v\"\n}");
 }
 
 }  // namespace
