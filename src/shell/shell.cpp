@@ -227,7 +227,9 @@ struct Shell::Impl final : AppHandle {
     last_state.maximized = (flags & GDK_WINDOW_STATE_MAXIMIZED) != 0;
     last_state.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     last_state.decorated = gtk_window_get_decorated(w);
-    if (!last_state.maximized && !last_state.fullscreen) {
+    last_state.visible = gtk_widget_get_visible(window) == TRUE;
+    const bool normal = !last_state.maximized && !last_state.fullscreen;
+    if (normal) {
       int width = 0;
       int height = 0;
       gtk_window_get_size(w, &width, &height);
@@ -235,12 +237,17 @@ struct Shell::Impl final : AppHandle {
         last_state.width = width;
         last_state.height = height;
       }
-      if (gdk && display_is_x11()) {
-        int x = 0;
-        int y = 0;
-        gtk_window_get_position(w, &x, &y);
-        last_state.x = x;
-        last_state.y = y;
+    }
+    if (gdk && display_is_x11()) {
+      int x = 0;
+      int y = 0;
+      gtk_window_get_position(w, &x, &y);
+      last_state.x = x;
+      last_state.y = y;
+      // Where the window goes back to when it leaves maximize or full screen.
+      if (normal || !last_state.prev_x) {
+        last_state.prev_x = x;
+        last_state.prev_y = y;
       }
     }
   }
@@ -265,7 +272,13 @@ struct Shell::Impl final : AppHandle {
       last_state.width = saved->width;
       last_state.height = saved->height;
     }
-    if (saved->x && display_is_x11()) gtk_window_move(w, *saved->x, *saved->y);
+    // A window saved maximized or in full screen is placed where it was before, then maximized.
+    const bool was_normal = !saved->maximized && !saved->fullscreen;
+    const auto& x = was_normal || !saved->prev_x ? saved->x : saved->prev_x;
+    const auto& y = was_normal || !saved->prev_y ? saved->y : saved->prev_y;
+    if (x && y && display_is_x11()) gtk_window_move(w, *x, *y);
+    last_state.prev_x = x;
+    last_state.prev_y = y;
     gtk_window_set_decorated(w, saved->decorated);
     last_state.decorated = saved->decorated;
     if (saved->maximized) gtk_window_maximize(w);
