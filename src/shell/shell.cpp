@@ -59,23 +59,74 @@ void finish(WebKitURISchemeRequest* request, int status, const char* content_typ
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void finish_text(WebKitURISchemeRequest* request, int status, const char* content_type, const std::string& text) {
-  GBytesPtr bytes(g_bytes_new(text.data(), text.size()));
+// The text handed to GLib as it is: the bytes are the string's own, freed with it.
+GBytesPtr bytes_of(std::string text) {
+  auto* owned = new std::string(std::move(text));
+  return GBytesPtr(g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, owned));
+}
+
+void finish_text(WebKitURISchemeRequest* request, int status, const char* content_type, std::string text) {
+  GBytesPtr bytes = bytes_of(std::move(text));
   finish(request, status, content_type, bytes.get());
 }
 
-void finish_reply(WebKitURISchemeRequest* request, const Reply& reply) {
-  if (reply.is_value()) {
-    finish_text(request, 200, "application/json", to_json_text(reply.json()));
-  } else if (reply.is_bytes()) {
-    GBytesPtr bytes(g_bytes_new(reply.raw().data(), reply.raw().size()));
-    finish(request, 200, "application/octet-stream", bytes.get());
-  } else {
-    finish_text(request, 400, "text/plain; charset=utf-8", reply.error_text());
-  }
+// An answer as it goes to the page: status, type and body. Made where the answer is made (the JSON
+// dump of a large answer runs on the bridge worker, not on the main thread); the body is moved,
+// never copied, up to GLib.
+struct WireAnswer {
+  int status = 200;
+  const char* content_type = "";
+  std::string body;
+};
+
+WireAnswer wire_answer(Reply reply) {
+  if (reply.is_value()) return WireAnswer{200, "application/json", to_json_text(reply.json())};
+  if (reply.is_bytes()) return WireAnswer{200, "application/octet-stream", std::move(reply).take_raw()};
+  return WireAnswer{400, "text/plain; charset=utf-8", reply.error_text()};
 }
 
+void finish_wire(WebKitURISchemeRequest* request, WireAnswer answer) {
+  finish_text(request, answer.status, answer.content_type, std::move(answer.body));
+}
+
+void finish_reply(WebKitURISchemeRequest* request, Reply reply) { finish_wire(request, wire_answer(std::move(reply))); }
+
 std::string not_supported(std::string_view key) { return "not supported on this platform: " + std::string(key); }
+
+// With RUVO_REPORT_MAIN_STALLS set (for the benchmarks), every pause of the main loop of 2 ms or
+// more is printed: its length, the processor time the main thread spent in it (on a loaded machine
+// a pause can be the scheduler's, not work of ours) and the monotonic time it ended at. A tick is
+// asked for every millisecond.
+struct StallClocks {
+  gint64 wall;  // microseconds
+  gint64 busy;  // processor time of the calling thread, microseconds
+};
+
+StallClocks read_stall_clocks() {
+  timespec cpu{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+  return StallClocks{g_get_monotonic_time(), static_cast<gint64>(cpu.tv_sec) * 1000000 + cpu.tv_nsec / 1000};
+}
+
+void report_main_stalls() {
+  g_timeout_add_full(
+      G_PRIORITY_HIGH, 1,
+      [](gpointer data) -> gboolean {
+        auto* previous = static_cast<StallClocks*>(data);
+        const StallClocks current = read_stall_clocks();
+        const gint64 stall = current.wall - previous->wall - 1000;
+        const gint64 busy = current.busy - previous->busy;
+        *previous = current;
+        if (stall >= 2000) {
+          g_printerr("ruvo: main-thread stall %.1f ms busy %.1f ms until %lld.%06lld\n",
+                     static_cast<double>(stall) / 1000.0, static_cast<double>(busy) / 1000.0,
+                     static_cast<long long>(current.wall / 1000000), static_cast<long long>(current.wall % 1000000));
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      new StallClocks(read_stall_clocks()), [](gpointer data) { delete static_cast<StallClocks*>(data); });
+}
 
 // Asks the bus only when one is announced, so that no bus is started on the way.
 bool session_bus_reachable() {
@@ -137,6 +188,12 @@ struct Shell::Impl final : AppHandle {
 
   Impl(app_config::ConfigContext context, ShellOptions shell_options)
       : config(std::move(context)), options(std::move(shell_options)) {}
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() override {
+    const std::lock_guard lock(gate->mutex);
+    gate->impl = nullptr;
+  }
 
   bool has_plugin(std::string_view name) const {
     for (const auto& [plugin, flags] : plugins) {
@@ -200,15 +257,26 @@ struct Shell::Impl final : AppHandle {
         g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 
+  // What the channels post into: the shell while it lives, nothing once it is gone. A terminal
+  // reader or a watch can outlive the shell (a reader still running after the shutdown grace), so
+  // each channel holds the gate, never the shell itself.
+  struct PageGate {
+    explicit PageGate(Impl* shell) : impl(shell) {}
+    std::mutex mutex;
+    Impl* impl;
+  };
+  std::shared_ptr<PageGate> gate = std::make_shared<PageGate>(this);
+
   class PageChannels final : public ChannelSink {
    public:
-    PageChannels(Impl& impl, std::uint64_t page) : impl_(impl), page_(page) {}
+    PageChannels(std::shared_ptr<PageGate> gate, std::uint64_t page) : gate_(std::move(gate)), page_(page) {}
     void send(std::uint32_t channel_id, const Json& message) override {
-      impl_.post_to_page(page_, channel_id, message);
+      const std::lock_guard lock(gate_->mutex);
+      if (gate_->impl) gate_->impl->post_to_page(page_, channel_id, message);
     }
 
    private:
-    Impl& impl_;
+    std::shared_ptr<PageGate> gate_;
     std::uint64_t page_;
   };
 
@@ -469,12 +537,15 @@ struct Shell::Impl final : AppHandle {
       return;
     }
     auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
-    auto channels = std::make_shared<PageChannels>(*this, generation.load());
-    worker->post([this, held, channels, name, arguments = std::move(arguments)] {
+    auto channels = std::make_shared<PageChannels>(gate, generation.load());
+    worker->post([this, held = std::move(held), channels, name, arguments = std::move(arguments)]() mutable {
       CallContext context{*states, *this, channels};
       std::optional<Reply> reply = invoke(name, arguments, context);
-      Reply answer = reply ? std::move(*reply) : Reply::error("Command " + name + " not found");
-      run_on_main([held, answer = std::move(answer)] { finish_reply(held->get(), answer); });
+      auto answer = std::make_shared<WireAnswer>(
+          wire_answer(reply ? std::move(*reply) : Reply::error("Command " + name + " not found")));
+      // The request is the main thread's: its reference moves with the answer, so the worker keeps
+      // none that could be the last one dropped.
+      run_on_main([held = std::move(held), answer] { finish_wire(held->get(), std::move(*answer)); });
     });
   }
 
@@ -748,6 +819,7 @@ int Shell::run(RunEventHandler on_event) {
   g_signal_connect(app, "startup", G_CALLBACK(&Impl::on_startup), &impl);
   g_signal_connect(app, "activate", G_CALLBACK(&Impl::on_activate), &impl);
   g_signal_connect(app, "command-line", G_CALLBACK(&Impl::on_command_line), &impl);
+  if (g_getenv("RUVO_REPORT_MAIN_STALLS")) report_main_stalls();
   const guint term = g_unix_signal_add(SIGTERM, &Impl::on_signal, &impl);
   const guint interrupt = g_unix_signal_add(SIGINT, &Impl::on_signal, &impl);
   std::vector<char*> argv;

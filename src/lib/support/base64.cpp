@@ -14,15 +14,17 @@ int digit_value(char c) {
 
 }  // namespace
 
-std::string base64_encode(const std::vector<std::uint8_t>& bytes) {
+std::string base64_encode(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  const std::size_t size = text.size();
   std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  out.reserve((size + 2) / 3 * 4);
   std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
+  for (; i + 2 < size; i += 3) {
     const std::uint32_t n = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
     for (int shift = 18; shift >= 0; shift -= 6) out.push_back(kAlphabet[(n >> shift) & 63]);
   }
-  const std::size_t rest = bytes.size() - i;
+  const std::size_t rest = size - i;
   if (rest > 0) {
     std::uint32_t n = std::uint32_t{bytes[i]} << 16;
     if (rest == 2) n |= std::uint32_t{bytes[i + 1]} << 8;

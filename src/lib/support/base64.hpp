@@ -9,7 +9,10 @@
 
 namespace app_lib::support {
 
-std::string base64_encode(const std::vector<std::uint8_t>& bytes);
+std::string base64_encode(std::string_view bytes);
+inline std::string base64_encode(const std::vector<std::uint8_t>& bytes) {
+  return base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
 std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
 
 }  // namespace app_lib::support

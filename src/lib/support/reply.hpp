@@ -5,14 +5,14 @@
 #include <string>
 #include <utility>
 #include <variant>
-#include <vector>
 
 #include "lib/support/json.hpp"
 #include "lib/support/result.hpp"
 
 namespace app_lib {
 
-using Bytes = std::vector<std::uint8_t>;
+// Raw answer bytes, held in a string so that a file read whole is handed on without a copy.
+using Bytes = std::string;
 
 class Reply {
  public:
@@ -33,12 +33,13 @@ class Reply {
   const Json& json() const { return std::get<0>(payload_); }
   Json take_json() && { return std::get<0>(std::move(payload_)); }
   const Bytes& raw() const { return std::get<1>(payload_); }
+  Bytes take_raw() && { return std::get<1>(std::move(payload_)); }
   const std::string& error_text() const { return std::get<2>(payload_).text; }
 
  private:
-  explicit Reply(Json value) : payload_(std::move(value)) {}
-  explicit Reply(Bytes bytes) : payload_(std::move(bytes)) {}
-  explicit Reply(Error error) : payload_(std::move(error)) {}
+  explicit Reply(Json value) : payload_(std::in_place_index<0>, std::move(value)) {}
+  explicit Reply(Bytes bytes) : payload_(std::in_place_index<1>, std::move(bytes)) {}
+  explicit Reply(Error error) : payload_(std::in_place_index<2>, std::move(error)) {}
   std::variant<Json, Bytes, Error> payload_;
 };
 
