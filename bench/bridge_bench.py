@@ -5,7 +5,6 @@ while a 50 MiB read_file_binary answer is delivered. Prints figures."""
 import os
 import re
 import shutil
-import signal
 import statistics
 import subprocess
 import sys
@@ -14,7 +13,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from shell_bench import APP, descendants, free_port, scratch_env, webdriver  # noqa: E402
+from shell_bench import APP, app_session, descendants, scratch_env, webdriver  # noqa: E402
 
 RUNS = 7
 STALL = re.compile(r"ruvo: main-thread stall ([\d.]+) ms busy ([\d.]+) ms until (\d+)\.(\d+)")
@@ -74,66 +73,51 @@ def main():
     make_corpus(corpus)
     env = scratch_env(root)
     env["RUVO_REPORT_MAIN_STALLS"] = "1"
-    port = free_port()
-    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"], env=env,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     stalls = []  # (pause ms, busy ms, ended at in monotonic seconds)
-    reader = threading.Thread(target=lambda: [
-        stalls.append((float(m.group(1)), float(m.group(2)), int(m.group(3)) + int(m.group(4)) / 1e6))
-        for line in driver.stderr if (m := STALL.search(line))], daemon=True)
-    reader.start()
-    base = f"http://127.0.0.1:{port}"
     try:
-        for _ in range(200):
-            try:
-                webdriver(base, "GET", "/status")
-                break
-            except OSError:
-                time.sleep(0.05)
-        session = webdriver(base, "POST", "/session", {"capabilities": {"alwaysMatch": {
-            "webkitgtk:browserOptions": {"binary": APP, "args": ["--automation"]}}}})["sessionId"]
-        if run(OPEN_ROOT, base, session, [corpus]) != "ok":
-            sys.exit("set_root_dir failed")
-        time.sleep(1.0)  # let the start-up settle
-        longest, busiest, matches = [], [], None
-        for _ in range(RUNS):
-            started = time.monotonic()
-            matches = run(SEARCH, base, session, [])
-            ended = time.monotonic()
-            time.sleep(0.2)
-            window = [(ms, busy) for ms, busy, at in stalls if started <= at <= ended + 0.1]
-            longest.append(max([ms for ms, _ in window], default=0.0))
-            busiest.append(max([busy for _, busy in window], default=0.0))
-        pid = app_pid(driver.pid)
-        peaks = []
-        for _ in range(RUNS):
-            before = status_kib(pid, "VmRSS")
-            with open(f"/proc/{pid}/clear_refs", "w") as refs:
-                refs.write("5")  # resets the peak resident size
-            size = run(READ_BINARY, base, session, [os.path.join(corpus, "big.pdf")])
-            if size != BINARY_MIB * 1024 * 1024:
-                sys.exit(f"read_file_binary answered {size}")
-            peaks.append((status_kib(pid, "VmHWM") - before) / 1024)
-            time.sleep(0.5)
-        print(f"longest main-thread pause while a search answer of {matches} matches is delivered "
-              f"(pauses of 2 ms or more, {RUNS} runs): median {statistics.median(longest):.1f} ms, "
-              f"max {max(longest):.1f} ms (0 = none of 2 ms); processor time the main thread spent in its "
-              f"longest-working pause: median {statistics.median(busiest):.1f} ms, max {max(busiest):.1f} ms "
-              f"(load average {os.getloadavg()[0]:.1f})")
-        print(f"peak memory of the app process above its resident size while a {BINARY_MIB} MiB read_file_binary "
-              f"answer is delivered ({RUNS} runs): median {statistics.median(peaks):.1f} MiB, "
-              f"max {max(peaks):.1f} MiB")
+        with app_session(env, stderr=subprocess.PIPE) as (driver, base, session):
+            reader = threading.Thread(target=lambda: [
+                stalls.append((float(m.group(1)), float(m.group(2)), int(m.group(3)) + int(m.group(4)) / 1e6))
+                for line in driver.stderr if (m := STALL.search(line))], daemon=True)
+            reader.start()
+            measure(base, session, driver, corpus, stalls)
         return 0
     finally:
-        for pid in descendants(driver.pid):
-            try:
-                os.kill(pid, signal.SIGTERM)
-            except OSError:
-                pass
-        time.sleep(0.5)
-        driver.terminate()
-        driver.wait()
         shutil.rmtree(root, ignore_errors=True)
+
+
+def measure(base, session, driver, corpus, stalls):
+    if run(OPEN_ROOT, base, session, [corpus]) != "ok":
+        sys.exit("set_root_dir failed")
+    time.sleep(1.0)  # let the start-up settle
+    longest, busiest, matches = [], [], None
+    for _ in range(RUNS):
+        started = time.monotonic()
+        matches = run(SEARCH, base, session, [])
+        ended = time.monotonic()
+        time.sleep(0.2)
+        window = [(ms, busy) for ms, busy, at in stalls if started <= at <= ended + 0.1]
+        longest.append(max([ms for ms, _ in window], default=0.0))
+        busiest.append(max([busy for _, busy in window], default=0.0))
+    pid = app_pid(driver.pid)
+    peaks = []
+    for _ in range(RUNS):
+        before = status_kib(pid, "VmRSS")
+        with open(f"/proc/{pid}/clear_refs", "w") as refs:
+            refs.write("5")  # resets the peak resident size
+        size = run(READ_BINARY, base, session, [os.path.join(corpus, "big.pdf")])
+        if size != BINARY_MIB * 1024 * 1024:
+            sys.exit(f"read_file_binary answered {size}")
+        peaks.append((status_kib(pid, "VmHWM") - before) / 1024)
+        time.sleep(0.5)
+    print(f"longest main-thread pause while a search answer of {matches} matches is delivered "
+          f"(pauses of 2 ms or more, {RUNS} runs): median {statistics.median(longest):.1f} ms, "
+          f"max {max(longest):.1f} ms (0 = none of 2 ms); processor time the main thread spent in its "
+          f"longest-working pause: median {statistics.median(busiest):.1f} ms, max {max(busiest):.1f} ms "
+          f"(load average {os.getloadavg()[0]:.1f})")
+    print(f"peak memory of the app process above its resident size while a {BINARY_MIB} MiB read_file_binary "
+          f"answer is delivered ({RUNS} runs): median {statistics.median(peaks):.1f} MiB, "
+          f"max {max(peaks):.1f} MiB")
 
 
 if __name__ == "__main__":

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <variant>
 
-#include "lib/support/fd_io.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/temp_file.hpp"
-#include "lib/support/unique_fd.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/fd_io.hpp"
+#include "core/system_error.hpp"
+#include "core/temp_file.hpp"
+#include "core/unique_fd.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib::ruvo {
 namespace {

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/support/fd_io.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/temp_file.hpp"
-#include "lib/support/unique_fd.hpp"
+#include "core/fd_io.hpp"
+#include "core/system_error.hpp"
+#include "core/temp_file.hpp"
+#include "core/unique_fd.hpp"
 
 namespace app_lib::shell {
 

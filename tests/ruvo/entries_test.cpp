@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "core/system_error.hpp"
 #include "fs/raw_files.hpp"
-#include "lib/support/system_error.hpp"
 #include "ruvo/tree.hpp"
 #include "support_util/system_faults.hpp"
 #include "support_util/temp_tree.hpp"

@@ -81,20 +81,28 @@ extern "C" int close(int fd) {
   return -1;
 }
 
-extern "C" dirent* readdir(DIR* dir) {
-  static auto* const real = test_util::next_definition<dirent*(DIR*)>("readdir");
-  if (const int error = test_util::listing_error(dir)) {
+namespace test_util {
+namespace {
+
+// A read of the folder: the armed error, or the C library's own read.
+template <typename Entry>
+Entry* read_entry(DIR* dir, Entry* (*real)(DIR*)) {
+  if (const int error = listing_error(dir)) {
     errno = error;
     return nullptr;
   }
   return real(dir);
 }
 
+}  // namespace
+}  // namespace test_util
+
+extern "C" dirent* readdir(DIR* dir) {
+  static auto* const real = test_util::next_definition<dirent*(DIR*)>("readdir");
+  return test_util::read_entry(dir, real);
+}
+
 extern "C" dirent64* readdir64(DIR* dir) {
   static auto* const real = test_util::next_definition<dirent64*(DIR*)>("readdir64");
-  if (const int error = test_util::listing_error(dir)) {
-    errno = error;
-    return nullptr;
-  }
-  return real(dir);
+  return test_util::read_entry(dir, real);
 }
