@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The shell benchmark: launch-to-load time and memory of the app against a bare WebKitGTK window that
 loads the same user interface, and the round trip of app_info calls from the page. Prints figures."""
+import contextlib
 import json
 import os
 import re
@@ -100,11 +101,12 @@ def webdriver(base, method, path, body=None):
         return json.loads(response.read())["value"]
 
 
-def round_trip_ms():
-    root = tempfile.mkdtemp(prefix="ruvo-bench-")
+@contextlib.contextmanager
+def app_session(env, stderr=subprocess.DEVNULL):
+    """The app started by WebKitWebDriver with --automation: yields (driver process, base URL, session id)."""
     port = free_port()
-    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"], env=scratch_env(root),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    driver = subprocess.Popen(["WebKitWebDriver", f"--port={port}", "--host=127.0.0.1"], env=env,
+                              stdout=subprocess.DEVNULL, stderr=stderr, text=True)
     base = f"http://127.0.0.1:{port}"
     try:
         for _ in range(200):
@@ -115,24 +117,7 @@ def round_trip_ms():
                 time.sleep(0.05)
         session = webdriver(base, "POST", "/session", {"capabilities": {"alwaysMatch": {
             "webkitgtk:browserOptions": {"binary": APP, "args": ["--automation"]}}}})["sessionId"]
-        script = """const done = arguments[0];
-          (async () => {
-            const bridge = window.__RUVO_BRIDGE__;
-            for (let i = 0; i < 100; i++) await bridge.invoke('app_info', {});
-            // The page's clock is coarse (about 1 ms), so time 100 batches of 10 sequential calls.
-            const perCall = [];
-            const started = performance.now();
-            for (let batch = 0; batch < 100; batch++) {
-              const t = performance.now();
-              for (let i = 0; i < 10; i++) await bridge.invoke('app_info', {});
-              perCall.push((performance.now() - t) / 10);
-            }
-            const total = performance.now() - started;
-            perCall.sort((a, b) => a - b);
-            done([(perCall[49] + perCall[50]) / 2, total / 1000]);
-          })();"""
-        value = webdriver(base, "POST", f"/session/{session}/execute/async", {"script": script, "args": []})
-        return float(value[0]), float(value[1])
+        yield driver, base, session
     finally:
         for pid in descendants(driver.pid):
             try:
@@ -142,7 +127,36 @@ def round_trip_ms():
         time.sleep(0.5)
         driver.terminate()
         driver.wait()
+
+
+def round_trip_ms():
+    root = tempfile.mkdtemp(prefix="ruvo-bench-")
+    try:
+        with app_session(scratch_env(root)) as (_, base, session):
+            return page_round_trip_ms(base, session)
+    finally:
         shutil.rmtree(root, ignore_errors=True)
+
+
+def page_round_trip_ms(base, session):
+    script = """const done = arguments[0];
+      (async () => {
+        const bridge = window.__RUVO_BRIDGE__;
+        for (let i = 0; i < 100; i++) await bridge.invoke('app_info', {});
+        // The page's clock is coarse (about 1 ms), so time 100 batches of 10 sequential calls.
+        const perCall = [];
+        const started = performance.now();
+        for (let batch = 0; batch < 100; batch++) {
+          const t = performance.now();
+          for (let i = 0; i < 10; i++) await bridge.invoke('app_info', {});
+          perCall.push((performance.now() - t) / 10);
+        }
+        const total = performance.now() - started;
+        perCall.sort((a, b) => a - b);
+        done([(perCall[49] + perCall[50]) / 2, total / 1000]);
+      })();"""
+    value = webdriver(base, "POST", f"/session/{session}/execute/async", {"script": script, "args": []})
+    return float(value[0]), float(value[1])
 
 
 def measure(binary, args=()):

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <variant>
 
-#include "lib/support/fd_io.hpp"
-#include "lib/support/folder_walk.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/unique_fd.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/fd_io.hpp"
+#include "core/folder_walk.hpp"
+#include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
+#include "core/utf8.hpp"
 #include "ruvo/document_io.hpp"
 
 namespace app_lib::fs {
@@ -77,9 +77,10 @@ Result<std::string> read_text_file(const std::string& path) {
 }
 
 Status write_text_file(const std::string& path, std::string_view content) {
-  const support::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
+  support::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd) return failed("write failed: ", errno);
   if (int error = support::write_all(fd.get(), content, kWriteLimit)) return failed("write failed: ", error);
+  if (int error = fd.close_now()) return failed("write failed: ", error);
   return ok_status();
 }
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 #include "ruvo/authorize.hpp"
 #include "ruvo/document_io.hpp"
 #include "ruvo/entries.hpp"
@@ -216,8 +216,7 @@ Reply read_file_binary(std::string path, RuvoState& state) {
   if (!resolved.ok()) return Reply::error(resolved.error());
   auto bytes = read_file_bytes(resolved.value(), MAX_BINARY_BYTES);
   if (!bytes.ok()) return Reply::error(bytes.error());
-  const std::string& raw = bytes.value();
-  return Reply::bytes(Bytes(raw.begin(), raw.end()));
+  return Reply::bytes(std::move(bytes).value());
 }
 
 }  // namespace app_lib::ruvo

@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
 #include <variant>
 
-#include "lib/support/fd_io.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/unique_fd.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/fd_io.hpp"
+#include "core/system_error.hpp"
+#include "core/temp_file.hpp"
+#include "core/unique_fd.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib::ruvo {
 namespace {
@@ -21,18 +21,6 @@ Error read_failed(int error_number) { return Error{"readFailed: " + support::sys
 Error write_failed(int error_number) { return Error{"writeFailed: " + support::system_error_text(error_number)}; }
 Error too_large(std::uint64_t size, std::uint64_t limit) {
   return Error{"tooLarge: " + std::to_string(size) + " > " + std::to_string(limit) + " bytes"};
-}
-
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // True when the file carries extended attributes (ACLs among them) that a new file would lose.
@@ -50,54 +38,50 @@ Status write_in_place(const std::string& path, std::string_view content) {
   return ok_status();
 }
 
-// A new hidden file beside the target whose name carries no document extension.
-struct TempFile {
-  std::string path;
-  int fd = -1;
-  int error = 0;
-};
-
-TempFile create_temp_beside(const std::string& target) {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  std::string folder = folder_of(target);
-  std::string prefix = (folder == "/" ? "/" : folder + "/") + "." + name_of(target) + ".";
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string path = prefix + std::to_string(random() % 1000000000) + ".saving";
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return TempFile{path, fd, 0};
-    if (errno != EEXIST) return TempFile{"", -1, errno};
-  }
-  return TempFile{"", -1, EEXIST};
+// Flushes the folder's entries so that a rename survives a crash. Best effort: once the rename is
+// done the new content is in place, so a folder that cannot be flushed fails nothing.
+void sync_folder(const std::string& folder) {
+  support::UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) fsync(fd.get());
 }
 
-Status sync_folder(const std::string& folder) {
-  support::UniqueFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// A save must fail exactly where writing the file in place would: the rename only asks the folder,
+// so the file itself is opened for writing first (without truncating it, so nothing changes).
+Status check_writable(const std::string& path) {
+  support::UniqueFd fd(open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!fd.valid()) return write_failed(errno);
-  if (fsync(fd.get()) != 0 && errno != EINVAL) return write_failed(errno);
   return ok_status();
 }
 
-// The replacing write: temporary file, flushed, permission bits of the original, renamed over it,
-// folder flushed. Answers folder_refused, having changed nothing, when the folder takes no new file.
-enum class ReplaceOutcome { done, folder_refused };
+// The replacing write: temporary file, flushed, group and permission bits of the original,
+// renamed over it, folder flushed. Answers in_place, having changed nothing, when the folder takes
+// no new file or the original's group cannot be given to the new file.
+enum class ReplaceOutcome { done, in_place };
 Result<ReplaceOutcome> write_by_rename(const std::string& path, std::string_view content, const struct stat* original) {
-  TempFile temp = create_temp_beside(path);
-  if (temp.fd < 0) {
-    if (temp.error == EACCES || temp.error == EPERM) return ReplaceOutcome::folder_refused;
+  support::TempFile temp = support::create_temp_beside(path, 0666);
+  if (!temp.fd) {
+    if (temp.error == EACCES || temp.error == EPERM) return ReplaceOutcome::in_place;
     return write_failed(temp.error);
   }
-  support::UniqueFd fd(temp.fd);
   auto fail = [&](int error) -> Result<ReplaceOutcome> {
     unlink(temp.path.c_str());
     return write_failed(error);
   };
-  if (int error = support::write_all(fd.get(), content, support::NO_WAIT)) return fail(error);
-  if (original != nullptr && fchmod(fd.get(), original->st_mode & 07777) != 0) return fail(errno);
-  if (fsync(fd.get()) != 0) return fail(errno);
-  if (int error = fd.close_now()) return fail(error);
+  if (original != nullptr) {
+    struct stat made {};
+    if (fstat(temp.fd.get(), &made) != 0) return fail(errno);
+    // The group first: changing it clears the set-id bits that the mode then puts back.
+    if (made.st_gid != original->st_gid && fchown(temp.fd.get(), static_cast<uid_t>(-1), original->st_gid) != 0) {
+      unlink(temp.path.c_str());
+      return ReplaceOutcome::in_place;
+    }
+    if (fchmod(temp.fd.get(), original->st_mode & 07777) != 0) return fail(errno);
+  }
+  if (int error = support::write_all(temp.fd.get(), content, support::NO_WAIT)) return fail(error);
+  if (fsync(temp.fd.get()) != 0) return fail(errno);
+  if (int error = temp.fd.close_now()) return fail(error);
   if (rename(temp.path.c_str(), path.c_str()) != 0) return fail(errno);
-  Status synced = sync_folder(folder_of(path));
-  if (!synced.ok()) return std::move(synced).take_error();
+  sync_folder(support::folder_of(path));
   return ReplaceOutcome::done;
 }
 
@@ -128,10 +112,11 @@ Status write_document(const std::string& path, std::string_view content) {
     bool keep_in_place = is_link || !S_ISREG(status.st_mode) || status.st_nlink > 1 || status.st_uid != geteuid() ||
                          has_extended_attributes(path);
     if (keep_in_place) return write_in_place(path, content);
+    if (Status writable = check_writable(path); !writable.ok()) return writable;
   }
   auto replaced = write_by_rename(path, content, exists ? &status : nullptr);
   if (!replaced.ok()) return std::move(replaced).take_error();
-  if (replaced.value() == ReplaceOutcome::folder_refused) return write_in_place(path, content);
+  if (replaced.value() == ReplaceOutcome::in_place) return write_in_place(path, content);
   return ok_status();
 }
 

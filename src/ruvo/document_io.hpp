@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::ruvo {
 
@@ -22,11 +22,12 @@ Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit
 Result<std::string> read_document(const std::string& path);
 
 // Replaces the file with exactly these bytes (created when missing). A regular file is written to
-// a hidden temporary file beside it that takes over its permission bits and is renamed over it,
-// so a failure leaves the original intact. The file is written in place instead when a rename
-// would change what it is: several hard links, another owner, ACLs or extended attributes, a
-// folder that refuses new files, or not a regular file (a FIFO or device never blocks the write).
-// Error: "writeFailed: " + system error text.
+// a hidden temporary file beside it that takes over its group and permission bits and is renamed
+// over it, so a failure leaves the original intact. The save fails where writing the file in place
+// would (a file the user may not write is never replaced). The file is written in place instead
+// when a rename would change what it is: several hard links, another owner, a group the new file
+// cannot be given, ACLs or extended attributes, a folder that refuses new files, or not a regular
+// file (a FIFO or device never blocks the write). Error: "writeFailed: " + system error text.
 Status write_document(const std::string& path, std::string_view content);
 
 }  // namespace app_lib::ruvo

@@ -22,7 +22,12 @@ Json to_json(const WindowState& state) {
     json["x"] = *state.x;
     json["y"] = *state.y;
   }
+  if (state.prev_x && state.prev_y) {
+    json["prev_x"] = *state.prev_x;
+    json["prev_y"] = *state.prev_y;
+  }
   json["maximized"] = state.maximized;
+  json["visible"] = state.visible;
   json["decorated"] = state.decorated;
   json["fullscreen"] = state.fullscreen;
   return json;
@@ -50,7 +55,11 @@ std::optional<WindowState> window_state_from_json(const Json& value) {
   state.x = integer("x");
   state.y = integer("y");
   if (!state.x || !state.y) state.x = state.y = std::nullopt;
+  state.prev_x = integer("prev_x");
+  state.prev_y = integer("prev_y");
+  if (!state.prev_x || !state.prev_y) state.prev_x = state.prev_y = std::nullopt;
   state.maximized = flag("maximized", false);
+  state.visible = flag("visible", true);
   state.decorated = flag("decorated", true);
   state.fullscreen = flag("fullscreen", false);
   return state;
@@ -64,7 +73,8 @@ std::optional<WindowState> read_window_state(const std::string& file, const std:
   if (!state) return std::nullopt;
   const WindowState defaults;
   if (!(flags & kStateSize)) state->width = state->height = 0;
-  if (!(flags & kStatePosition)) state->x = state->y = std::nullopt;
+  if (!(flags & kStatePosition)) state->x = state->y = state->prev_x = state->prev_y = std::nullopt;
+  if (!(flags & kStateVisible)) state->visible = defaults.visible;
   if (!(flags & kStateMaximized)) state->maximized = defaults.maximized;
   if (!(flags & kStateDecorations)) state->decorated = defaults.decorated;
   if (!(flags & kStateFullscreen)) state->fullscreen = defaults.fullscreen;

@@ -1,12 +1,12 @@
 // The window-state file: each window's size, position, maximized, decorations and full-screen state,
-// by label. Visibility is never kept: the window is shown on every start.
+// by label. Visibility is written but never restored: the window is shown on every start.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "lib/support/json.hpp"
-#include "lib/support/result.hpp"
+#include "core/json.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::shell {
 
@@ -24,7 +24,10 @@ struct WindowState {
   int height = 0;
   std::optional<int> x;  // none where the display gives no position
   std::optional<int> y;
+  std::optional<int> prev_x;  // the position before maximize or full screen
+  std::optional<int> prev_y;
   bool maximized = false;
+  bool visible = true;
   bool decorated = true;
   bool fullscreen = false;
 };

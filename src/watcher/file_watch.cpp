@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/support/folder_walk.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/folder_walk.hpp"
+#include "core/system_error.hpp"
+#include "core/utf8.hpp"
 #include "watcher/event_kind.hpp"
 #include "watcher/watched_folders.hpp"
 
@@ -36,12 +36,38 @@ Json watch_event(std::string_view kind, std::string_view path) {
 // entered meanwhile is simply not watched.
 bool is_resource_error(int error_number) { return error_number == ENOSPC || error_number == ENOMEM; }
 
+// The watched path split into the folder that holds it and its name there; none for "/".
+struct PlaceOfTarget {
+  std::string folder;
+  std::string name;
+};
+
+std::optional<PlaceOfTarget> place_of(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  if (path == "/" || path.empty()) return std::nullopt;
+  if (slash == std::string::npos) return PlaceOfTarget{".", path};
+  return PlaceOfTarget{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// What the folder holding the target is told about the target's name.
+constexpr std::uint32_t kNameChanges = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR;
+
 }  // namespace
 
+// The target's own inotify watch ends once its file or folder is deleted or replaced (a save by
+// rename replaces it). So the folder holding it is watched for the target's name as well: when the
+// name goes, "remove" is reported and the target's watches are released; when it comes back, the
+// target is watched again. A watch thus lives until it is stopped. Where the holding folder cannot
+// be watched, the target's own watch is all there is and the watch ends with the target.
 struct FileWatch::Loop {
   support::UniqueFd inotify;
   bool recursive;
   Channel channel;
+  std::string target;
+  std::optional<PlaceOfTarget> place;
+  int target_descriptor = -1;  // -1 while the name is absent
+  int place_descriptor = -1;   // -1 when the holding folder is not watched
   WatchedFolders folders;
   std::unordered_map<std::uint32_t, std::string> moved_away;  // folders renamed away, by cookie
 
@@ -85,6 +111,45 @@ struct FileWatch::Loop {
     if (watch_folder(path) == 0) watch_below(path, true);
   }
 
+  // Watches the target itself (and, when recursive, what lies below it); answers the error number.
+  int watch_target(bool report_below) {
+    const int descriptor = inotify_add_watch(inotify.get(), target.c_str(), watched_changes());
+    if (descriptor < 0) return errno;
+    target_descriptor = descriptor;
+    folders.add(descriptor, target);
+    if (recursive) return watch_below(target, report_below);
+    return 0;
+  }
+
+  void watch_place() {
+    if (!place) return;
+    const int descriptor = inotify_add_watch(inotify.get(), place->folder.c_str(), kNameChanges);
+    place_descriptor = descriptor < 0 ? -1 : descriptor;
+  }
+
+  // The target's name is gone or now stands for another file: its old watches end.
+  void release_target() {
+    for (const int descriptor : folders.take_below(target)) inotify_rm_watch(inotify.get(), descriptor);
+    target_descriptor = -1;
+  }
+
+  // A change of the holding folder; only what happens to the target's name counts.
+  void handle_place(const inotify_event& event) {
+    if ((event.mask & IN_IGNORED) != 0) {
+      place_descriptor = -1;
+      return;
+    }
+    if (event.len == 0 || std::string_view(event.name) != place->name) return;
+    release_target();
+    if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
+      send(watch_event("remove", target));
+      return;
+    }
+    // Watched again before the news goes out, so that a change made once it is heard is seen.
+    watch_target(true);
+    send(watch_event(watch_event_kind(event.mask), target));
+  }
+
   void handle(const inotify_event& event) {
     if ((event.mask & IN_Q_OVERFLOW) != 0) {
       Json json = Json::object();
@@ -93,10 +158,18 @@ struct FileWatch::Loop {
       send(json);
       return;
     }
-    if ((event.mask & IN_IGNORED) != 0) {
-      folders.forget(event.wd);
+    if (place_descriptor >= 0 && event.wd == place_descriptor) {
+      handle_place(event);
       return;
     }
+    if ((event.mask & IN_IGNORED) != 0) {
+      folders.forget(event.wd);
+      if (event.wd == target_descriptor) target_descriptor = -1;
+      return;
+    }
+    // The holding folder reports what happens to the target's name, once.
+    const bool about_the_name = (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) != 0;
+    if (event.wd == target_descriptor && place_descriptor >= 0 && about_the_name) return;
     const std::string* folder = folders.path_of(event.wd);
     if (folder == nullptr) return;
     const std::string path =
@@ -174,13 +247,9 @@ Result<std::unique_ptr<FileWatch>> FileWatch::start(const std::string& path, boo
   support::UniqueFd stop(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!stop) return Error{"watcher init failed: " + support::system_error_text(errno)};
 
-  auto loop = std::make_unique<Loop>(Loop{std::move(inotify), recursive, std::move(channel), {}, {}});
-  const int root = inotify_add_watch(loop->inotify.get(), path.c_str(), watched_changes());
-  if (root < 0) return Error{"watch failed: " + support::system_error_text(errno)};
-  loop->folders.add(root, path);
-  if (recursive) {
-    if (const int e = loop->watch_below(path, false)) return Error{"watch failed: " + support::system_error_text(e)};
-  }
+  auto loop = std::make_unique<Loop>(Loop{std::move(inotify), recursive, std::move(channel), path, place_of(path), -1, -1, {}, {}});
+  if (const int e = loop->watch_target(false)) return Error{"watch failed: " + support::system_error_text(e)};
+  loop->watch_place();
   auto watch = std::unique_ptr<FileWatch>(new FileWatch(std::move(stop), std::move(loop)));
   try {
     watch->thread_ = std::thread([raw = watch.get()] { raw->loop_->run(raw->stop_.get()); });

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/invoke_session.hpp"
+#include "fs/raw_files.hpp"
+#include "support_util/system_faults.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace {
@@ -159,6 +162,27 @@ TEST(FsWriteFileTest, CreatesOrTruncatesAndNamesEachFailure) {
     } else {
       EXPECT_EQ(answer["err"], c.err) << c.name;
     }
+  }
+}
+
+TEST(FsWriteFileTest, AnErrorReportedOnlyByTheCloseFailsTheWrite) {
+  // A quota or a network file system may report a write error only when the file is closed.
+  struct Case {
+    const char* name;
+    int close_error;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"DelayedIoError", EIO, "write failed: Input/output error (os error 5)"},
+      {"DelayedQuotaError", EDQUOT, "write failed: Disk quota exceeded (os error 122)"},
+  };
+  test_util::TempTree tree;
+  for (const Case& c : cases) {
+    const std::string path = tree.file("late.md", "old");
+    test_util::fail_close_of(path, c.close_error);
+    const app_lib::Status status = app_lib::fs::write_text_file(path, "new");
+    test_util::clear_system_faults();
+    EXPECT_EQ(status.ok() ? "ok" : status.error(), c.expected) << c.name;
   }
 }
 

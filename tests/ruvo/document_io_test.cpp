@@ -9,9 +9,10 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
-#include "lib/support/system_error.hpp"
+#include "core/system_error.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::ruvo {
@@ -143,6 +144,107 @@ TEST(WriteDocument, KeepsPermissionBitsAndGivesNewFilesTheDefault) {
   ASSERT_TRUE(write_document(created, "z").ok());
   stat(created.c_str(), &status);
   EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask);
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kStaff = 50;
+
+struct FileFacts {
+  ino_t inode = 0;
+  gid_t group = 0;
+};
+
+FileFacts facts_of(const std::string& path) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return {};
+  return {status.st_ino, status.st_gid};
+}
+
+// Saves as the user who owns the fixture would: "nobody" for the unprivileged cases (CI runs as
+// root, whom permission bits do not stop), this process otherwise.
+struct SaveCase {
+  const char* what;
+  bool unprivileged;
+  std::function<std::string(const TempTree&)> prepare;  // as root; answers the target path
+  std::string expected;                                 // "ok" or the error
+  bool content_changes;
+  std::optional<gid_t> group_after;
+  bool same_inode;  // written in place rather than by rename
+};
+
+TEST(WriteDocument, SavesWhereAndAsWritingInPlaceWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "the fixtures set owners and groups, which needs root";
+  const std::string denied = "writeFailed: " + support::system_error_text(EACCES);
+  auto owned_by_nobody = [](const std::string& path, mode_t mode) {
+    EXPECT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
+    return path;
+  };
+  const SaveCase cases[] = {
+      {"a read-only file in a writable folder is refused and kept", true,
+       [&](const TempTree& t) {
+         owned_by_nobody(t.folder("docs"), 0755);
+         return owned_by_nobody(t.file("docs/locked.md", "original"), 0444);
+       },
+       denied, false, std::nullopt, true},
+      {"a writable file in a read-only folder is written in place", true,
+       [&](const TempTree& t) {
+         std::string path = owned_by_nobody(t.file("docs/open.md", "original"), 0644);
+         chmod(t.path("docs").c_str(), 0555);
+         return path;
+       },
+       "ok", true, std::nullopt, true},
+      {"a file shared through its group keeps the group", false,
+       [](const TempTree& t) {
+         std::string path = t.file("shared.md", "original");
+         chown(path.c_str(), 0, kStaff);
+         chmod(path.c_str(), 0660);
+         return path;
+       },
+       "ok", true, kStaff, false},
+      {"a group the writer is not in is kept by writing in place", true,
+       [&](const TempTree& t) {
+         owned_by_nobody(t.folder("docs"), 0755);
+         std::string path = owned_by_nobody(t.file("docs/group.md", "original"), 0660);
+         chown(path.c_str(), kNobody, 0);
+         return path;
+       },
+       "ok", true, 0, true},
+      {"a name of 250 bytes", false, [](const TempTree& t) { return t.file(std::string(247, 'n') + ".md", "original"); },
+       "ok", true, std::nullopt, false},
+      {"a folder that cannot be flushed after the rename still answers success", true,
+       [&](const TempTree& t) {
+         std::string path = owned_by_nobody(t.file("blind/doc.md", "original"), 0644);
+         owned_by_nobody(t.path("blind"), 0300);  // may add and rename entries, may not open itself
+         return path;
+       },
+       "ok", true, std::nullopt, false},
+  };
+  for (const SaveCase& c : cases) {
+    TempTree tree;
+    const std::string path = c.prepare(tree);
+    const FileFacts before = facts_of(path);
+    auto save = [&] {
+      Status status = write_document(path, "saved");
+      std::string got = status.ok() ? "ok" : status.error();
+      if (got == c.expected) return 0;
+      std::cerr << c.what << ": answered " << got << "\n";
+      return 1;
+    };
+    const std::optional<int> outcome = c.unprivileged ? test_util::run_unprivileged(save) : std::optional(save());
+    ASSERT_TRUE(outcome.has_value()) << c.what << ": could not drop to nobody";
+    EXPECT_EQ(*outcome, 0) << c.what << ": expected " << c.expected;
+    EXPECT_EQ(read_bytes(path), c.content_changes ? "saved" : "original") << c.what;
+    const FileFacts after = facts_of(path);
+    if (c.group_after) {
+      EXPECT_EQ(after.group, *c.group_after) << c.what;
+    }
+    EXPECT_EQ(after.inode == before.inode, c.same_inode) << c.what;
+    chmod(std::filesystem::path(path).parent_path().c_str(), 0755);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+      EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << c.what;
+    }
+  }
 }
 
 TEST(WriteDocument, FailuresAnswerWriteFailedAndNeverBlock) {

@@ -58,6 +58,39 @@ TEST(WindowState, SavedFileContents) {
   }
 }
 
+TEST(WindowState, WrittenKeysInOrder) {
+  struct Case {
+    const char* name;
+    WindowState state;
+    const char* expected;
+  };
+  WindowState maximized;
+  maximized.width = 900;
+  maximized.height = 640;
+  maximized.x = 0;
+  maximized.y = 0;
+  maximized.prev_x = 40;
+  maximized.prev_y = 30;
+  maximized.maximized = true;
+  WindowState hidden_without_position;
+  hidden_without_position.width = 800;
+  hidden_without_position.height = 600;
+  hidden_without_position.visible = false;
+  const Case cases[] = {
+      {"maximized on X11: the position before maximize is kept apart", maximized,
+       R"({"width":900,"height":640,"x":0,"y":0,"prev_x":40,"prev_y":30,"maximized":true,"visible":true,)"
+       R"("decorated":true,"fullscreen":false})"},
+      {"hidden, no position (Wayland)", hidden_without_position,
+       R"({"width":800,"height":600,"maximized":false,"visible":false,"decorated":true,"fullscreen":false})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(to_json(c.state).dump(), c.expected) << c.name;
+    const auto back = window_state_from_json(to_json(c.state));
+    ASSERT_TRUE(back.has_value()) << c.name;
+    EXPECT_EQ(back->prev_x, c.state.prev_x) << c.name;
+  }
+}
+
 TEST(WindowState, FlagsLimitWhatIsRestored) {
   TempFolder folder;
   folder.write(
@@ -71,6 +104,10 @@ TEST(WindowState, FlagsLimitWhatIsRestored) {
   EXPECT_FALSE(size_only->fullscreen);
   EXPECT_TRUE(size_only->decorated);
   EXPECT_EQ(kMainWindowStateFlags & kStateVisible, 0u);
+  folder.write("hidden.json", R"({"main":{"width":800,"height":600,"visible":false}})");
+  const auto hidden = read_window_state(folder.file("hidden.json"), "main", kMainWindowStateFlags);
+  ASSERT_TRUE(hidden.has_value());
+  EXPECT_TRUE(hidden->visible) << "a window saved hidden is shown again";
 }
 
 }  // namespace

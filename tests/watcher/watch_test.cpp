@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "common/invoke_session.hpp"
-#include "lib/support/channel.hpp"
+#include "core/channel.hpp"
 #include "support_util/temp_tree.hpp"
 #include "watcher/manager.hpp"
 
@@ -178,6 +179,107 @@ TEST_P(WatchTest, ReportsTheChanges) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, WatchTest, testing::ValuesIn(watch_cases()),
                          [](const testing::TestParamInfo<WatchCase>& param_info) { return param_info.param.name; });
+
+// One step of a watched target's life: what is done, then the message it must bring, after the
+// messages of the steps before it.
+struct LifeStep {
+  std::function<void(const test_util::TempTree&)> act;
+  Seen expected;  // relative path
+  // Done again until it is reported: right after a replacement the watch of the old file can
+  // still report (a link count change) before the watch of the new one is in place.
+  bool repeat_until_seen = false;
+};
+
+struct LifeCase {
+  const char* name;
+  std::function<void(const test_util::TempTree&)> before;
+  std::string target;  // relative path
+  bool recursive;
+  std::vector<LifeStep> steps;
+};
+
+void PrintTo(const LifeCase& c, std::ostream* out) { *out << c.name; }
+
+void append(const test_util::TempTree& t, const std::string& relative) {
+  std::ofstream(t.path(relative), std::ios::app) << "more";
+}
+
+// A save by rename, as this editor and many others do it.
+void replace_by_rename(const test_util::TempTree& t, const std::string& relative) {
+  t.file(".incoming", "new content");
+  stdfs::rename(t.path(".incoming"), t.path(relative));
+}
+
+const std::vector<LifeCase>& life_cases() {
+  static const std::vector<LifeCase> cases = {
+      {"AFileReplacedByRenameIsStillWatched",
+       [](const auto& t) { t.file("doc.md", "old"); },
+       "doc.md",
+       false,
+       {{[](const auto& t) { replace_by_rename(t, "doc.md"); }, {"modify", "doc.md"}},
+        {[](const auto& t) { append(t, "doc.md"); }, {"modify", "doc.md"}, true},
+        {[](const auto& t) { replace_by_rename(t, "doc.md"); }, {"modify", "doc.md"}},
+        {[](const auto& t) { append(t, "doc.md"); }, {"modify", "doc.md"}, true}}},
+      {"AFileDeletedAndMadeAgainIsWatchedAgain",
+       [](const auto& t) { t.file("doc.md", "old"); },
+       "doc.md",
+       true,
+       {{[](const auto& t) { stdfs::remove(t.path("doc.md")); }, {"remove", "doc.md"}},
+        {[](const auto& t) { t.file("doc.md", "back"); }, {"create", "doc.md"}},
+        {[](const auto& t) { append(t, "doc.md"); }, {"modify", "doc.md"}, true}}},
+      {"AFileRenamedAwayIsRemovedAndWatchedWhenItComesBack",
+       [](const auto& t) { t.file("doc.md", "old"); },
+       "doc.md",
+       false,
+       {{[](const auto& t) { stdfs::rename(t.path("doc.md"), t.path("elsewhere.md")); }, {"remove", "doc.md"}},
+        {[](const auto& t) { stdfs::rename(t.path("elsewhere.md"), t.path("doc.md")); }, {"modify", "doc.md"}},
+        {[](const auto& t) { append(t, "doc.md"); }, {"modify", "doc.md"}, true}}},
+      {"AFolderDeletedAndMadeAgainIsWatchedAgainBelow",
+       [](const auto& t) { t.file("project/sub/old.md"); },
+       "project",
+       true,
+       {{[](const auto& t) { stdfs::remove_all(t.path("project")); }, {"remove", "project"}},
+        {[](const auto& t) { t.folder("project/sub"); }, {"create", "project/sub"}},
+        {[](const auto& t) { t.file("project/sub/new.md"); }, {"create", "project/sub/new.md"}}}},
+  };
+  return cases;
+}
+
+class WatchLifeTest : public testing::TestWithParam<LifeCase> {};
+
+TEST_P(WatchLifeTest, LivesUntilStopped) {
+  const LifeCase& c = GetParam();
+  test_util::TempTree tree;
+  c.before(tree);
+  InvokeSession runner;
+  Json args = start_args(tree.path(c.target), 1);
+  args["recursive"] = c.recursive;
+  ASSERT_EQ(runner.call("watch_start", args)["ok"], 1);
+  std::size_t matched = 0;  // messages up to the last step's message
+  for (std::size_t step = 0; step < c.steps.size(); ++step) {
+    const LifeStep& current = c.steps[step];
+    const Seen wanted{current.expected.first, tree.path(current.expected.second)};
+    std::optional<std::size_t> found;
+    const auto find = [&](const std::vector<Json>& m) {
+      const auto items = seen(m);
+      for (std::size_t i = matched; i < items.size() && !found; ++i) {
+        if (items[i] == wanted) found = i + 1;
+      }
+      return found.has_value();
+    };
+    const int tries = current.repeat_until_seen ? 10 : 1;
+    for (int attempt = 0; attempt < tries && !found; ++attempt) {
+      current.act(tree);
+      runner.wait_for_channel(1, find, std::chrono::milliseconds(5000 / tries));
+    }
+    ASSERT_TRUE(found.has_value()) << "step " << step + 1 << ": no " << wanted.first << " of " << wanted.second;
+    matched = *found;
+  }
+  EXPECT_EQ(runner.call("watch_stop", {{"id", 1}})["ok"], nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WatchLifeTest, testing::ValuesIn(life_cases()),
+                         [](const testing::TestParamInfo<LifeCase>& param_info) { return param_info.param.name; });
 
 TEST(WatchCommandsTest, MissingPathFailsAndTakesNoId) {
   test_util::TempTree tree;

@@ -1,0 +1,18 @@
+// Standard base64 (RFC 4648 alphabet, with padding).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app_lib::support {
+
+std::string base64_encode(std::string_view bytes);
+inline std::string base64_encode(const std::vector<std::uint8_t>& bytes) {
+  return base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+std::optional<std::vector<std::uint8_t>> base64_decode(std::string_view text);
+
+}  // namespace app_lib::support
