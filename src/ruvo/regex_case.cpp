@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "lib/support/unicode_case.hpp"
+#include "core/unicode_case.hpp"
 
 namespace app_lib::ruvo {
 namespace {

@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "lib/support/unicode_case.hpp"
+#include "core/unicode_case.hpp"
 #include "ruvo/regex_case.hpp"
 #include "ruvo/regex_dialect.hpp"
 

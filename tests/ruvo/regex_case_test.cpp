@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/support/unicode_case.hpp"
+#include "core/unicode_case.hpp"
 #include "ruvo/search_regex.hpp"
 
 namespace app_lib::ruvo {
