@@ -46,6 +46,7 @@ const coordinatorMethods = [
   'cancelDelete',
   'confirmDelete',
   'changeLanguage',
+  'setShowHiddenFiles',
 ] as const;
 
 export type CoordinatorMethod = (typeof coordinatorMethods)[number];
