@@ -85,6 +85,11 @@ def fail(message):
     sys.exit(1)
 
 
+def fail_on(missing):
+    if missing:
+        fail("license text missing:\n  " + "\n  ".join(sorted(missing)))
+
+
 # ----------------------------------------------------------------------------------------------------
 # Part one: npm packages
 
@@ -312,8 +317,7 @@ def generate(args):
         except Missing as error:
             missing.append(str(error))
 
-    if missing:  # before the slower look-ups in the package database
-        fail("license text missing:\n  " + "\n  ".join(sorted(missing)))
+    fail_on(missing)  # before the slower look-ups in the package database
 
     groups = {}
     for package in owning_packages(read_linked(args.linked)):
@@ -330,8 +334,7 @@ def generate(args):
             names = ", ".join(sorted(e["package"] for e in entries))
             missing.append(f"{names}: no text for the license {identifier} in the copyright files")
 
-    if missing:
-        fail("license text missing:\n  " + "\n  ".join(sorted(missing)))
+    fail_on(missing)
 
     out = [PREFACE]
     out += [RULE, "Part 1: Open-source packages of the user interface", RULE, ""]

@@ -39,6 +39,7 @@ Result<std::string> desktop_exec_argument(std::string_view argument) {
 }
 
 Result<std::string> autostart_entry_text(std::string_view executable) {
+  if (!executable.starts_with('/')) return Error{"the executable's absolute path is unknown"};
   auto exec = desktop_exec_argument(executable);
   if (!exec) return std::move(exec).take_error();
   return "[Desktop Entry]\nType=Application\nName=Ruvo\nExec=" + exec.value() + "\n";

@@ -14,6 +14,7 @@
 
 #include "config/grants.hpp"
 #include "lib/support/json.hpp"
+#include "shell/autostart.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/bridge_worker.hpp"
 #include "shell/dialog_rules.hpp"
@@ -121,6 +122,7 @@ struct Shell::Impl final : AppHandle {
   std::map<std::uint32_t, guint> save_timers;
   EventRegistry events;
   std::optional<DialogAnswers> dialog_answers;
+  const AutostartFile autostart = autostart_file_of_this_process();
 
   // Messages for the page: callback id and message, tagged with the page generation they belong to.
   struct Pending {
@@ -530,6 +532,9 @@ struct Shell::Impl final : AppHandle {
       respond(Reply::null());
       restart();
       return;
+    }
+    if (module == "autostart" && has_plugin("autostart")) {
+      if (auto reply = autostart_command(autostart, command)) return respond(std::move(*reply));
     }
     if (module == "window-state" && has_plugin("window-state")) {
       if (command == "filename") return respond(Reply::value(kWindowStateFileName));

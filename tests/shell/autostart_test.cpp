@@ -163,6 +163,8 @@ TEST(AutostartFile, FailuresAreClearTexts) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error(), "could not write the launch-at-login entry: the path holds a control character");
   EXPECT_FALSE(std::filesystem::exists(unwritable_path.path()));
+  EXPECT_EQ(AutostartFile(folder.path(), "").enable().error(),
+            "could not write the launch-at-login entry: the executable's absolute path is unknown");
 }
 
 }  // namespace

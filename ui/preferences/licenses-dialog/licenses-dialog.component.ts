@@ -1,20 +1,19 @@
-import { ChangeDetectionStrategy, Component, ElementRef, effect, inject, viewChild } from '@angular/core';
+import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
 import { TranslocoPipe } from '@jsverse/transloco';
 import { LucideAngularModule, ScrollText } from 'lucide-angular';
 
+import { ModalFocusDirective } from '../../shell/modal-focus';
 import { LicensesStore } from './licenses.store';
 
 /** The third-party licence text; it closes only through its button. */
 @Component({
   selector: 'app-licenses-dialog',
-  imports: [LucideAngularModule, TranslocoPipe],
+  imports: [LucideAngularModule, ModalFocusDirective, TranslocoPipe],
   template: `
     @if (licenses.open()) {
-      <div class="tw:modal tw:modal-open" role="dialog" aria-modal="true" aria-labelledby="licenses-title">
+      <div class="tw:modal tw:modal-open" role="dialog" appModalFocus aria-modal="true" aria-labelledby="licenses-title">
         <div
-          #box
-          tabindex="-1"
-          class="tw:modal-box tw:flex tw:h-[80vh] tw:max-w-3xl tw:flex-col tw:border tw:border-ruvo-border tw:bg-ruvo-surface-raised tw:outline-none"
+          class="tw:modal-box tw:flex tw:h-[80vh] tw:max-w-3xl tw:flex-col tw:border tw:border-ruvo-border tw:bg-ruvo-surface-raised"
           data-part="licensesBox"
         >
           <div class="tw:shrink-0">
@@ -43,7 +42,7 @@ import { LicensesStore } from './licenses.store';
             }
           </div>
           <div class="tw:flex tw:shrink-0 tw:justify-end">
-            <button type="button" class="tw:btn tw:btn-sm tw:btn-ghost" data-action="closeLicenses" (click)="licenses.dismiss()">
+            <button type="button" class="tw:btn tw:btn-sm tw:btn-ghost" data-action="closeLicenses" autofocus (click)="licenses.dismiss()">
               {{ 'licenses.close' | transloco }}
             </button>
           </div>
@@ -56,9 +55,4 @@ import { LicensesStore } from './licenses.store';
 export class LicensesDialogComponent {
   protected readonly licenses = inject(LicensesStore);
   protected readonly scrollIcon = ScrollText;
-  private readonly box = viewChild<ElementRef<HTMLElement>>('box');
-
-  constructor() {
-    effect(() => this.box()?.nativeElement.focus());
-  }
 }

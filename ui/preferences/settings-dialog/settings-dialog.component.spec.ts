@@ -113,7 +113,7 @@ describe('SettingsDialogComponent', () => {
   it('moves focus into the dialog when it opens', async () => {
     const { root, open } = await mount(new FakeAutostartBridge());
     await open();
-    expect(root.querySelector('[data-part="settingsBox"]')!.contains(document.activeElement)).toBe(true);
+    expect(document.activeElement).toBe(root.querySelector('[data-action="closeSettings"]'));
   });
 
   it('shows the stored language again after the coordinator refused the change', async () => {

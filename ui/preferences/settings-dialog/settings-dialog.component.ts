@@ -1,8 +1,9 @@
-import { ChangeDetectionStrategy, Component, DestroyRef, ElementRef, effect, inject, signal, viewChild } from '@angular/core';
+import { ChangeDetectionStrategy, Component, DestroyRef, inject, signal, viewChild } from '@angular/core';
 import { TranslocoPipe } from '@jsverse/transloco';
 import { LucideAngularModule, Moon, RefreshCw, Settings2, Sun, X } from 'lucide-angular';
 
 import { DesktopBridge } from '../../shell/desktop-bridge';
+import { ModalFocusDirective, ModalFocusStack } from '../../shell/modal-focus';
 import { WorkspaceCoordinator } from '../../workspace/workspace-coordinator';
 import { LanguageSetting, isLanguageSetting, languageLabels, languages } from '../languages';
 import { SettingsStore } from '../settings.store';
@@ -12,7 +13,7 @@ export type SettingsCategory = 'general' | 'updates';
 /** The preferences and launch at login; every control acts at once and always shows the stored value. */
 @Component({
   selector: 'app-settings-dialog',
-  imports: [LucideAngularModule, TranslocoPipe],
+  imports: [LucideAngularModule, ModalFocusDirective, TranslocoPipe],
   templateUrl: './settings-dialog.component.html',
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
@@ -26,7 +27,8 @@ export class SettingsDialogComponent {
   protected readonly languages = languages;
   protected readonly languageLabels = languageLabels;
   protected readonly icons = { close: X, general: Settings2, updates: RefreshCw, moon: Moon, sun: Sun };
-  private readonly box = viewChild<ElementRef<HTMLElement>>('box');
+  private readonly modal = viewChild(ModalFocusDirective);
+  private readonly modals = inject(ModalFocusStack);
 
   constructor() {
     // Capture phase: the dialog takes Escape before anything behind it (the editor, a panel) sees it.
@@ -39,12 +41,13 @@ export class SettingsDialogComponent {
     };
     document.addEventListener('keydown', escape, true);
     inject(DestroyRef).onDestroy(() => document.removeEventListener('keydown', escape, true));
-    effect(() => this.box()?.nativeElement.focus());
   }
 
-  /** Closes the dialog when it is open; answers whether it did. */
+  /** Closes the dialog when it is open and no prompt stands above it; answers whether it did. */
   onEscape(): boolean {
     if (!this.settings.dialogOpen()) return false;
+    const modal = this.modal();
+    if (modal !== undefined && !this.modals.isInnermost(modal)) return false;
     this.settings.closeDialog();
     return true;
   }
