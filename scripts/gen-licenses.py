@@ -76,6 +76,10 @@ LICENSE_NAMES = {
 }
 
 
+# The group of a package whose copyright file gives its terms in free form.
+FREE_FORM_PREFIX = "LicenseRef-copyright-file-"
+
+
 class Missing(Exception):
     """A package whose licence text cannot be found anywhere."""
 
@@ -193,14 +197,20 @@ def run(command):
 
 
 def owning_packages(paths):
-    """Debian binary package of every file, following symbolic links to the real file."""
+    """Debian binary package of every file, following symbolic links to the real file. On a merged /usr
+    the database may record a library under /lib rather than /usr/lib: both names are asked for."""
     real = {os.path.realpath(path): path for path in paths}
+    aliases = {}
+    for path in real:
+        aliases[path] = path
+        if path.startswith("/usr/"):
+            aliases[path[4:]] = path
     owners = {}
-    output = run(["dpkg-query", "-S", *sorted(real)])
+    output = run(["dpkg-query", "-S", *sorted(aliases)])
     for line in output.splitlines():
         packages, _, path = line.partition(": ")
-        if path in real:
-            owners[path] = packages.split(",")[0].strip().split(":")[0]
+        if path in aliases:
+            owners[aliases[path]] = packages.split(",")[0].strip().split(":")[0]
     for path, original in real.items():
         if path not in owners:
             fail(f"{original}: no package of the system owns this file")
@@ -260,13 +270,28 @@ def spdx_identifier(short_name):
     return lowered.get(short_name.lower(), short_name)
 
 
+def free_form_license(package, text):
+    """A copyright file not in the machine-readable format: the whole file is the licence text, with the
+    full texts of the system's licences that it points to."""
+    full = text.strip("\n")
+    for name in dict.fromkeys(re.findall(r"/usr/share/common-licenses/([A-Za-z0-9.+-]+)", text)):
+        path = f"/usr/share/common-licenses/{name.rstrip('.')}"
+        if os.path.isfile(path):
+            with open(path, encoding="utf-8") as f:
+                full += f"\n\n{path}:\n\n" + f.read().strip("\n")
+    return {f"{FREE_FORM_PREFIX}{package}": {"copyright": [], "text": full}}
+
+
 def debian_licenses(package):
     """Every licence that a package's copyright file names: its copyright lines and its text, if given."""
     path = f"/usr/share/doc/{package}/copyright"
     if not os.path.isfile(path):
         raise Missing(f"{package}: the package has no copyright file")
     with open(path, encoding="utf-8", errors="replace") as f:
-        all_paragraphs = paragraphs(f.read())
+        text = f.read()
+    if not text.startswith("Format:"):
+        return free_form_license(package, text)
+    all_paragraphs = paragraphs(text)
     licenses = {}
     for paragraph in all_paragraphs:
         value = field(paragraph, "License")
@@ -285,6 +310,8 @@ def debian_licenses(package):
 
 
 def license_title(identifier):
+    if identifier.startswith(FREE_FORM_PREFIX):
+        return f"The terms in the copyright file of {identifier[len(FREE_FORM_PREFIX):]}"
     name = LICENSE_NAMES.get(identifier)
     return f"{name} ({identifier})" if name else identifier
 
