@@ -1,7 +1,9 @@
 import { TestBed } from '@angular/core/testing';
 
 import { DesktopBridge } from '../../shell/desktop-bridge';
+import { UnsavedDialogComponent } from '../../workspace/prompts/unsaved-dialog.component';
 import { FakeCoordinator, provideEnglish, provideFakeCoordinator, settle } from '../../workspace/testing/view-testing';
+import { UnsavedPrompt } from '../../workspace/workspace-coordinator';
 import { FakeAutostartBridge } from '../testing/fake-autostart-bridge';
 import { settingsKey } from '../settings-record';
 import { SettingsStore } from '../settings.store';
@@ -161,5 +163,30 @@ describe('SettingsDialogComponent', () => {
     await settle(fixture);
     expect(input('autostart').checked).toBe(true);
     expect(bridge.enabled).toBe(true);
+  });
+});
+
+describe('SettingsDialogComponent under a prompt', () => {
+  it('leaves Escape alone while a prompt stands above it', async () => {
+    const fake = new FakeCoordinator();
+    TestBed.configureTestingModule({
+      providers: [provideEnglish(), provideFakeCoordinator(fake), { provide: DesktopBridge, useValue: new FakeAutostartBridge() }],
+    });
+    const settings = TestBed.inject(SettingsStore);
+    const dialog = TestBed.createComponent(SettingsDialogComponent);
+    const prompt = TestBed.createComponent(UnsavedDialogComponent);
+    document.body.append(dialog.nativeElement, prompt.nativeElement);
+    await settings.openDialog();
+    await settle(dialog);
+    fake.unsavedPrompt.set({ fileName: 'a.md' } satisfies UnsavedPrompt);
+    await settle(prompt);
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    expect(settings.dialogOpen()).toBe(true);
+    fake.unsavedPrompt.set(null);
+    await settle(prompt);
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    expect(settings.dialogOpen()).toBe(false);
+    dialog.nativeElement.remove();
+    prompt.nativeElement.remove();
   });
 });
