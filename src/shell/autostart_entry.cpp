@@ -1,6 +1,6 @@
 #include "shell/autostart_entry.hpp"
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib::shell {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::shell {
 
