@@ -1,6 +1,7 @@
 #include "shell/plugins.hpp"
 
 #include "shell/app_plugin.hpp"
+#include "shell/autostart_plugin.hpp"
 #include "shell/clipboard_plugin.hpp"
 #include "shell/dialog_plugin.hpp"
 #include "shell/event_plugin.hpp"
@@ -30,6 +31,7 @@ constexpr PluginEntry kPlugins[] = {
     {"store", &make_store_plugin, false},
     {"process", &make_process_plugin, false},
     {"window-state", &make_window_state_plugin, false},
+    {"autostart", &make_autostart_plugin, false},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 import { inject } from '@angular/core';
 import { patchState, signalStore, withMethods, withState } from '@ngrx/signals';
 
+import { AutostartService } from './autostart.service';
 import { LanguageSetting } from './languages';
 import {
   SettingsRecord,
@@ -31,7 +32,7 @@ export const SettingsStore = signalStore(
     dialogOpen: false,
     autostartEnabled: false,
   }),
-  withMethods((store, storage = inject(SettingsStorage)) => {
+  withMethods((store, storage = inject(SettingsStorage), autostart = inject(AutostartService)) => {
     const record = (): SettingsRecord => ({
       theme: store.theme(),
       viewMode: store.viewMode(),
@@ -98,11 +99,17 @@ export const SettingsStore = signalStore(
       removeRecentFolder(path: string): void {
         void change({ recentFolders: store.recentFolders().filter((entry) => entry !== path) });
       },
-      openDialog(): void {
+      /** Shows the dialog at once; the launch-at-login state follows when the system has answered. */
+      async openDialog(): Promise<void> {
         patchState(store, { dialogOpen: true });
+        patchState(store, { autostartEnabled: await autostart.readEnabled() });
       },
       closeDialog(): void {
         patchState(store, { dialogOpen: false });
+      },
+      /** Switches launch at login; the flag takes the state read back, whether or not the switch worked. */
+      async setAutostart(enabled: boolean): Promise<void> {
+        patchState(store, { autostartEnabled: await autostart.setEnabled(enabled) });
       },
     };
   }),

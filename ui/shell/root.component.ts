@@ -4,6 +4,9 @@ import { NavigationEnd, Router, RouterOutlet } from '@angular/router';
 import { TranslocoPipe } from '@jsverse/transloco';
 import { filter } from 'rxjs';
 
+import { LicensesDialogComponent } from '../preferences/licenses-dialog/licenses-dialog.component';
+import { LicensesStore } from '../preferences/licenses-dialog/licenses.store';
+import { SettingsDialogComponent } from '../preferences/settings-dialog/settings-dialog.component';
 import { SettingsStore } from '../preferences/settings.store';
 import { DeleteDialogComponent } from '../workspace/prompts/delete-dialog.component';
 import { UnsavedDialogComponent } from '../workspace/prompts/unsaved-dialog.component';
@@ -17,7 +20,14 @@ import { WindowService } from './window.service';
 
 @Component({
   selector: 'app-root',
-  imports: [DeleteDialogComponent, RouterOutlet, TranslocoPipe, UnsavedDialogComponent],
+  imports: [
+    DeleteDialogComponent,
+    LicensesDialogComponent,
+    RouterOutlet,
+    SettingsDialogComponent,
+    TranslocoPipe,
+    UnsavedDialogComponent,
+  ],
   templateUrl: './root.component.html',
   host: {
     class: 'tw:flex tw:h-dvh tw:flex-col tw:bg-ruvo-canvas tw:text-ruvo-text',
@@ -32,6 +42,7 @@ export class RootComponent implements OnInit, OnDestroy {
   protected readonly workspace = inject(WorkspaceStore);
   protected readonly settings = inject(SettingsStore);
   protected readonly coordinator = inject(WorkspaceCoordinator);
+  protected readonly licenses = inject(LicensesStore);
   private readonly router = inject(Router);
   private readonly desktop = inject(DesktopBridge);
   private readonly windowService = inject(WindowService);

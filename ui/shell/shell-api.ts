@@ -70,6 +70,19 @@ export class ShellApi {
     return this.desktop.invoke<void>('plugin:window|destroy', {});
   }
 
+  /** Whether the app is started at login now. */
+  autostartIsEnabled(): Promise<boolean> {
+    return this.desktop.invoke<boolean>('plugin:autostart|is_enabled', {});
+  }
+
+  autostartEnable(): Promise<void> {
+    return this.desktop.invoke<void>('plugin:autostart|enable', {});
+  }
+
+  autostartDisable(): Promise<void> {
+    return this.desktop.invoke<void>('plugin:autostart|disable', {});
+  }
+
   restartProcess(): Promise<void> {
     return this.desktop.invoke<void>('plugin:process|restart', {});
   }

@@ -59,6 +59,6 @@ export class WelcomePageComponent {
   protected readonly icons = { plus: Plus, file: FileText, folder: Folder, folderOpen: FolderOpen, settings: Settings };
 
   openSettings(): void {
-    this.settings.openDialog();
+    void this.settings.openDialog();
   }
 }

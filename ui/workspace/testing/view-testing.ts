@@ -47,6 +47,7 @@ const coordinatorMethods = [
   'confirmDelete',
   'changeLanguage',
   'restoreSessionOnStartup',
+  'setShowHiddenFiles',
 ] as const;
 
 export type CoordinatorMethod = (typeof coordinatorMethods)[number];
