@@ -5,6 +5,8 @@ import { TranslocoPipe } from '@jsverse/transloco';
 import { filter } from 'rxjs';
 
 import { SettingsStore } from '../preferences/settings.store';
+import { UpdateDialogComponent } from '../preferences/update-dialog.component';
+import { UpdateStore } from '../preferences/update.store';
 import { DeleteDialogComponent } from '../workspace/prompts/delete-dialog.component';
 import { UnsavedDialogComponent } from '../workspace/prompts/unsaved-dialog.component';
 import { WorkspaceCoordinator } from '../workspace/workspace-coordinator';
@@ -17,7 +19,7 @@ import { WindowService } from './window.service';
 
 @Component({
   selector: 'app-root',
-  imports: [DeleteDialogComponent, RouterOutlet, TranslocoPipe, UnsavedDialogComponent],
+  imports: [DeleteDialogComponent, RouterOutlet, TranslocoPipe, UnsavedDialogComponent, UpdateDialogComponent],
   templateUrl: './root.component.html',
   host: {
     class: 'tw:flex tw:h-dvh tw:flex-col tw:bg-ruvo-canvas tw:text-ruvo-text',
@@ -32,6 +34,7 @@ export class RootComponent implements OnInit, OnDestroy {
   protected readonly workspace = inject(WorkspaceStore);
   protected readonly settings = inject(SettingsStore);
   protected readonly coordinator = inject(WorkspaceCoordinator);
+  protected readonly updates = inject(UpdateStore);
   private readonly router = inject(Router);
   private readonly desktop = inject(DesktopBridge);
   private readonly windowService = inject(WindowService);
@@ -67,6 +70,7 @@ export class RootComponent implements OnInit, OnDestroy {
     const unlisten = await this.windowService.installCloseGuard(() => this.coordinator.handleWindowCloseRequest());
     if (this.destroyed) unlisten();
     else this.unlistenClose = unlisten;
+    if (this.settings.checkUpdatesEnabled()) void this.updates.checkOnStartup();
   }
 
   onCompositionStart(): void {
