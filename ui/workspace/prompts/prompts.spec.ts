@@ -68,3 +68,34 @@ describe('the delete prompt', () => {
     });
   }
 });
+
+describe('the prompts and the keyboard', () => {
+  const cases = [
+    {
+      name: 'unsaved-changes',
+      show: (fake: FakeCoordinator) => fake.unsavedPrompt.set({ fileName: 'a.md' }),
+      hide: (fake: FakeCoordinator) => fake.unsavedPrompt.set(null),
+    },
+    {
+      name: 'delete',
+      show: (fake: FakeCoordinator) => fake.deletePrompt.set({ path: '/p/a.md', isDir: false, name: 'a.md' }),
+      hide: (fake: FakeCoordinator) => fake.deletePrompt.set(null),
+    },
+  ];
+  for (const { name, show, hide } of cases) {
+    it(`the ${name} prompt takes the focus onto Cancel and gives it back when it closes`, async () => {
+      const { fake, unsaved, remove } = await mountBoth();
+      const fixture = name === 'delete' ? remove : unsaved;
+      document.body.append(fixture.nativeElement as HTMLElement);
+      const editor = document.body.appendChild(document.createElement('textarea'));
+      editor.focus();
+      show(fake);
+      await settle(fixture);
+      expect(document.activeElement?.getAttribute('data-choice')).toBe('cancel');
+      hide(fake);
+      await settle(fixture);
+      expect(document.activeElement).toBe(editor);
+      editor.remove();
+    });
+  }
+});
