@@ -267,4 +267,21 @@ describe('UpdateDialogComponent', () => {
     toggle?.click();
     expect(TestBed.inject(SettingsStore).checkUpdatesEnabled()).toBe(true);
   });
+
+  it('takes the focus onto Later when it offers an update and gives it back when dismissed', async () => {
+    const { root, store, fixture } = await show(async () => undefined);
+    document.body.append(root);
+    const editor = document.body.appendChild(document.createElement('textarea'));
+    editor.focus();
+    const updater = TestBed.inject(UpdaterService) as unknown as FakeUpdater;
+    updater.checks = [Promise.resolve(offer)];
+    await store.checkInteractive();
+    await settle(fixture);
+    expect(document.activeElement?.getAttribute('data-choice')).toBe('later');
+    store.dismiss();
+    await settle(fixture);
+    expect(document.activeElement).toBe(editor);
+    editor.remove();
+    root.remove();
+  });
 });
