@@ -1,6 +1,7 @@
 // The one thread that runs the program's own commands, one at a time, in arrival order.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -19,6 +20,11 @@ class BridgeWorker {
 
   void post(std::function<void()> task);
 
+  // Takes no further task and waits, at most `bound`, for the one in progress to finish. Answers
+  // whether the worker is idle; either way it stays held (tasks queue up) until resume().
+  bool hold(std::chrono::milliseconds bound);
+  void resume();
+
  private:
   void loop();
 
@@ -26,6 +32,9 @@ class BridgeWorker {
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
+  bool held_ = false;
+  bool running_ = false;
+  std::condition_variable idle_;
   std::thread thread_;
 };
 
