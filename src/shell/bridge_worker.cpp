@@ -4,7 +4,7 @@
 
 namespace app_lib::shell {
 
-BridgeWorker::BridgeWorker() : thread_([this] { loop(); }) {}
+BridgeWorker::BridgeWorker(const char* thread_name) : thread_([this, thread_name] { loop(thread_name); }) {}
 
 BridgeWorker::~BridgeWorker() {
   {
@@ -38,8 +38,8 @@ void BridgeWorker::resume() {
   wake_.notify_one();
 }
 
-void BridgeWorker::loop() {
-  pthread_setname_np(pthread_self(), "ruvo-bridge");
+void BridgeWorker::loop(const char* thread_name) {
+  pthread_setname_np(pthread_self(), thread_name);
   for (;;) {
     std::function<void()> task;
     {

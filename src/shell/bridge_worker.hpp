@@ -1,4 +1,5 @@
-// The one thread that runs the program's own commands, one at a time, in arrival order.
+// One thread that runs tasks one at a time, in arrival order: the program's own commands (the bridge
+// worker), or a plug-in's long work.
 #pragma once
 
 #include <chrono>
@@ -12,7 +13,7 @@ namespace app_lib::shell {
 
 class BridgeWorker {
  public:
-  BridgeWorker();
+  explicit BridgeWorker(const char* thread_name = "ruvo-bridge");
   BridgeWorker(const BridgeWorker&) = delete;
   BridgeWorker& operator=(const BridgeWorker&) = delete;
   // Finishes the task in progress, drops the rest and joins the thread.
@@ -26,7 +27,7 @@ class BridgeWorker {
   void resume();
 
  private:
-  void loop();
+  void loop(const char* thread_name);
 
   std::mutex mutex_;
   std::condition_variable wake_;
