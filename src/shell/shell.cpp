@@ -7,6 +7,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -14,6 +16,7 @@
 
 #include "config/grants.hpp"
 #include "lib/support/json.hpp"
+#include "lib/support/system_error.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/bridge_worker.hpp"
 #include "shell/dialog_rules.hpp"
@@ -21,8 +24,10 @@
 #include "shell/events.hpp"
 #include "shell/gobject.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/relaunch.hpp"
 #include "shell/store.hpp"
 #include "shell/store_commands.hpp"
+#include "shell/updater_plugin.hpp"
 #include "shell/web_rules.hpp"
 #include "shell/window_state.hpp"
 #include "shell/x11.hpp"
@@ -95,7 +100,7 @@ bool session_bus_reachable() {
 
 }  // namespace
 
-struct Shell::Impl final : AppHandle {
+struct Shell::Impl final : AppHandle, UpdaterHost {
   Shell* owner = nullptr;
   app_config::ConfigContext config;
   ShellOptions options;
@@ -134,9 +139,18 @@ struct Shell::Impl final : AppHandle {
   std::atomic<std::uint64_t> generation{1};
 
   std::unique_ptr<BridgeWorker> worker;
+  std::unique_ptr<UpdaterPlugin> updater;
 
   Impl(app_config::ConfigContext context, ShellOptions shell_options)
       : config(std::move(context)), options(std::move(shell_options)) {}
+
+  // UpdaterHost
+  const app_config::ConfigContext& configuration() const override { return config; }
+  bool automation() const override { return options.automation; }
+  const std::string& executable_path() const override { return options.executable; }
+  std::shared_ptr<ChannelSink> page_channels() override {
+    return std::make_shared<PageChannels>(*this, generation.load());
+  }
 
   bool has_plugin(std::string_view name) const {
     for (const auto& [plugin, flags] : plugins) {
@@ -452,7 +466,7 @@ struct Shell::Impl final : AppHandle {
       }
       auto held =
           std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
-      call_plugin(name, arguments, [held](Reply reply) { finish_reply(held->get(), reply); });
+      call_plugin(name, arguments, [this, held](Reply reply) { answer_after_messages(held->get(), reply); });
       return;
     }
     auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
@@ -461,8 +475,14 @@ struct Shell::Impl final : AppHandle {
       CallContext context{*states, *this, channels};
       std::optional<Reply> reply = invoke(name, arguments, context);
       Reply answer = reply ? std::move(*reply) : Reply::error("Command " + name + " not found");
-      run_on_main([held, answer = std::move(answer)] { finish_reply(held->get(), answer); });
+      run_on_main([this, held, answer = std::move(answer)] { answer_after_messages(held->get(), answer); });
     });
+  }
+
+  // Messages a call sent on its channel before it answered reach the page before its answer.
+  void answer_after_messages(WebKitURISchemeRequest* request, const Reply& reply) {
+    deliver();
+    finish_reply(request, reply);
   }
 
   // ---- the plug-ins ----
@@ -503,7 +523,16 @@ struct Shell::Impl final : AppHandle {
       respond(reply ? std::move(*reply) : Reply::error(not_supported(key)));
       return;
     }
-    if (module == "resources" && command == "close") return respond(close_resource(stores, args));
+    if (module == "resources" && command == "close") {
+      if (updater && args.contains("rid") && args["rid"].is_number_unsigned() &&
+          updater->close(args["rid"].get<std::uint32_t>()))
+        return respond(Reply::null());
+      return respond(close_resource(stores, args));
+    }
+    if (module == "updater" && has_plugin("updater")) {
+      if (!updater) updater = std::make_unique<UpdaterPlugin>(*this);
+      return updater->call(command, args, respond);
+    }
     if (module == "event") return respond(event_command(command, args, key));
     if (module == "window") return respond(window_command(command, key));
     if (module == "app") return respond(app_command(command, key));
@@ -527,8 +556,8 @@ struct Shell::Impl final : AppHandle {
       return;
     }
     if (module == "process" && command == "restart" && has_plugin("process")) {
-      respond(Reply::null());
-      restart();
+      // A restart that works never answers: the process is replaced.
+      if (auto status = restart(); !status) respond(Reply::error(status.error()));
       return;
     }
     if (module == "window-state" && has_plugin("window-state")) {
@@ -622,15 +651,51 @@ struct Shell::Impl final : AppHandle {
     return Reply::error(not_supported(key));
   }
 
-  void restart() {
-    flush_everything();
+  // How long a restart waits for the command the bridge worker is running.
+  static constexpr std::chrono::seconds kRestartWait{10};
+
+  Status restart() {
+    const std::string& target = options.executable;
+    if (!worker->hold(kRestartWait)) {
+      worker->resume();
+      return Error{"restart failed: a command is still running"};
+    }
+    if (auto status = check_relaunch_target(target); !status) {
+      worker->resume();
+      return Error{"restart failed: " + status.error()};
+    }
     // The new process starts with nothing of this one running (terminals, watches).
     if (on_event) on_event(*owner, RunEvent{RunEvent::Kind::Exit, {}, {}});
+    flush_everything();
+    const bool released = bus_name(false);
+    std::vector<std::string> arguments = relaunch_arguments(options.argv);
     std::vector<char*> argv;
-    for (auto& arg : options.argv) argv.push_back(arg.data());
+    for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
-    g_printerr("ruvo: restart failed\n");
+    ::execv(target.c_str(), argv.data());
+    const int error = errno;
+    if (released) bus_name(true);
+    if (on_event) on_event(*owner, RunEvent{RunEvent::Kind::Resumed, {}, {}});
+    worker->resume();
+    return Error{"restart failed: " + support::system_error_text(error)};
+  }
+
+  // Gives up (or takes back) the unique instance's bus name, so that the new process can own it.
+  // Answers whether the call was made and succeeded.
+  bool bus_name(bool take) {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app.get()));
+    if (!bus || !g_application_get_is_registered(G_APPLICATION(app.get()))) return false;
+    GVariant* parameters = take ? g_variant_new("(su)", config.identifier.c_str(), 4u /* DO_NOT_QUEUE */)
+                                : g_variant_new("(s)", config.identifier.c_str());
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", take ? "RequestName" : "ReleaseName",
+                                                  parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+                                                  nullptr, nullptr);
+    if (!reply) return false;
+    guint32 code = 0;
+    g_variant_get(reply, "(u)", &code);
+    g_variant_unref(reply);
+    return code == 1;  // released, or primary owner again
   }
 
   // ---- GApplication ----

@@ -117,13 +117,14 @@ describe('updating the desktop application', { skip }, () => {
       assert.ok((await dialogText(s)).includes(en.update.installed));
       const seen = await s.run(() => window.__progressSeen);
       assert.ok(seen.length > 1, `the bar moved (${seen})`);
-      assert.equal(Math.max(...seen), 100);
+      assert.equal(Math.max(...seen), 100, `the bar reached ${seen}`);
       assert.deepEqual(seen, [...seen].sort((a, b) => a - b), 'the bar never goes back');
       assert.equal(readFileSync(prepared.executable, 'utf8'), release.stub);
       assert.equal(statSync(prepared.executable).mode & 0o777, 0o755);
       assert.deepEqual(readdirSync(prepared.folder), ['ruvo']);
 
-      await s.click('[data-choice="restart"]');
+      // The click's own answer may never come: the process is replaced while it is being answered.
+      await s.click('[data-choice="restart"]').catch(() => undefined);
       assert.equal(await app.exitStatus(30000), 0);
       // The stub ran in the app's place with the launch's options but not its file path.
       assert.equal(readFileSync(prepared.record, 'utf8'), `${offered}\n--automation\n`);
