@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lib/support/reply.hpp"
+#include "core/reply.hpp"
 
 namespace app_lib::fs {
 

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <variant>
 
-#include "lib/support/fd_io.hpp"
-#include "lib/support/folder_walk.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/unique_fd.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/fd_io.hpp"
+#include "core/folder_walk.hpp"
+#include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
+#include "core/utf8.hpp"
 #include "ruvo/document_io.hpp"
 
 namespace app_lib::fs {

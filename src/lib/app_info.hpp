@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lib/support/json.hpp"
+#include "core/json.hpp"
 
 namespace app_lib {
 

@@ -1,6 +1,5 @@
 #include "lib/args.hpp"
 
-#include <charconv>
 #include <limits>
 
 namespace app_lib::args {
@@ -85,20 +84,6 @@ Result<std::optional<std::vector<std::uint32_t>>> to_optional_u32_list(const Jso
   return std::optional<std::vector<std::uint32_t>>{std::move(list)};
 }
 
-std::optional<std::uint32_t> parse_channel_reference(std::string_view text) {
-  constexpr std::string_view kPrefix = "__CHANNEL__:";
-  if (!text.starts_with(kPrefix)) return std::nullopt;
-  const std::string_view digits = text.substr(kPrefix.size());
-  if (digits.empty()) return std::nullopt;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  std::uint32_t id = 0;
-  const auto [end, code] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
-  if (code != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-  return id;
-}
-
 std::string argument_error(std::string_view command, std::string_view key, std::string_view reason) {
   std::string text = "invalid args `";
   text.append(key).append("` for command `").append(command).append("`: ").append(reason);
@@ -108,12 +93,6 @@ std::string argument_error(std::string_view command, std::string_view key, std::
 std::string missing_key_reason(std::string_view command, std::string_view key) {
   std::string text = "command ";
   text.append(command).append(" missing required key ").append(key);
-  return text;
-}
-
-std::string channel_error(std::string_view value) {
-  std::string text = "invalid channel value `";
-  text.append(value).append("`, expected a string in the `__CHANNEL__:ID` format");
   return text;
 }
 

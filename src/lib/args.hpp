@@ -9,11 +9,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "lib/host.hpp"
-#include "lib/support/channel.hpp"
-#include "lib/support/json.hpp"
-#include "lib/support/reply.hpp"
-#include "lib/support/result.hpp"
+#include "lib/state_objects.hpp"
+#include "core/channel.hpp"
+#include "core/json.hpp"
+#include "core/reply.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::args {
 
@@ -26,15 +26,10 @@ Result<std::optional<std::string>> to_optional_string(const Json& value);
 Result<std::optional<bool>> to_optional_bool(const Json& value);
 Result<std::optional<std::vector<std::uint32_t>>> to_optional_u32_list(const Json& value);
 
-// The channel number of a "__CHANNEL__:N" reference, or none.
-std::optional<std::uint32_t> parse_channel_reference(std::string_view text);
-
 // "invalid args `<key>` for command `<cmd>`: <reason>"
 std::string argument_error(std::string_view command, std::string_view key, std::string_view reason);
 // The reason of a missing key: "command <cmd> missing required key <key>"
 std::string missing_key_reason(std::string_view command, std::string_view key);
-// "invalid channel value `<s>`, expected a string in the `__CHANNEL__:ID` format"
-std::string channel_error(std::string_view value);
 
 // Argument specifications, in the order a command reads them.
 template <typename T, Result<T> (*Convert)(const Json&), bool Optional>

@@ -5,6 +5,7 @@
 #include "fs/commands.hpp"
 #include "lib/app_info.hpp"
 #include "lib/args.hpp"
+#include "lib/state_objects.hpp"
 #include "pty/commands.hpp"
 #include "ruvo/commands.hpp"
 #include "ruvo/search_commands.hpp"

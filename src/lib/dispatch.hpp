@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/host.hpp"
-#include "lib/support/json.hpp"
-#include "lib/support/reply.hpp"
+#include "core/host.hpp"
+#include "core/json.hpp"
+#include "core/reply.hpp"
 
 namespace app_lib {
 

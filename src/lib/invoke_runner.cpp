@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "lib/dispatch.hpp"
-#include "lib/host.hpp"
-#include "lib/support/base64.hpp"
-#include "lib/support/json.hpp"
+#include "lib/state_objects.hpp"
+#include "core/base64.hpp"
+#include "core/json.hpp"
 
 namespace app_lib {
 namespace {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib {
 namespace {

@@ -8,8 +8,9 @@
 
 #include "config/context.hpp"
 #include "lib/dispatch.hpp"
+#include "lib/state_objects.hpp"
 #include "lib/open_paths.hpp"
-#include "lib/support/system_error.hpp"
+#include "core/system_error.hpp"
 #include "ruvo/open_requests.hpp"
 #include "shell/events.hpp"
 #include "shell/relaunch.hpp"

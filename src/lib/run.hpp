@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 #include "shell/shell.hpp"
 
 namespace app_lib {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/support/json.hpp"
+#include "core/json.hpp"
 #include "shell_integration/parser.hpp"
 
 namespace app_lib::pty {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib::pty {
 namespace {

@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
-#include "lib/support/fd_io.hpp"
-#include "lib/support/system_error.hpp"
+#include "core/fd_io.hpp"
+#include "core/system_error.hpp"
 #include "pty/launch.hpp"
 #include "pty/registry.hpp"
 #include "pty/terminal.hpp"

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/support/channel.hpp"
-#include "lib/support/result.hpp"
+#include "core/channel.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::pty {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <unordered_map>
 
-#include "lib/support/channel.hpp"
-#include "lib/support/unique_fd.hpp"
+#include "core/channel.hpp"
+#include "core/unique_fd.hpp"
 
 namespace app_lib::pty {
 

@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "lib/support/system_error.hpp"
+#include "core/system_error.hpp"
 
 namespace app_lib::pty {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/support/result.hpp"
-#include "lib/support/unique_fd.hpp"
+#include "core/result.hpp"
+#include "core/unique_fd.hpp"
 #include "pty/launch.hpp"
 
 namespace app_lib::pty {

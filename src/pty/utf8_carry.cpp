@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib::pty {
 namespace {

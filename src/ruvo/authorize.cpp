@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "lib/support/system_error.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/system_error.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib::ruvo {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 #include "ruvo/state.hpp"
 
 namespace app_lib::ruvo {

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 #include "ruvo/authorize.hpp"
 #include "ruvo/document_io.hpp"
 #include "ruvo/entries.hpp"

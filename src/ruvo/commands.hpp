@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lib/support/reply.hpp"
+#include "core/reply.hpp"
 #include "ruvo/state.hpp"
 
 namespace app_lib::ruvo {

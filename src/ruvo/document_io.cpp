@@ -9,10 +9,10 @@
 #include <random>
 #include <variant>
 
-#include "lib/support/fd_io.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/unique_fd.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/fd_io.hpp"
+#include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib::ruvo {
 namespace {

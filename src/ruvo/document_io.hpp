@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::ruvo {
 

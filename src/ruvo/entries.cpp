@@ -10,10 +10,10 @@
 #include <memory>
 #include <string_view>
 
-#include "lib/support/fd_io.hpp"
-#include "lib/support/folder_walk.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/unique_fd.hpp"
+#include "core/fd_io.hpp"
+#include "core/folder_walk.hpp"
+#include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
 
 namespace app_lib::ruvo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::ruvo {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 
 struct pcre2_real_code_8;
 

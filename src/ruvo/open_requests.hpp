@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 #include "ruvo/state.hpp"
 
 namespace app_lib::ruvo {

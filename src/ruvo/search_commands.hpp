@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/support/reply.hpp"
+#include "core/reply.hpp"
 #include "ruvo/state.hpp"
 
 namespace app_lib::ruvo {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <thread>
 
-#include "lib/support/folder_walk.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/folder_walk.hpp"
+#include "core/utf8.hpp"
 #include "ruvo/authorize.hpp"
 #include "ruvo/document_io.hpp"
 #include "ruvo/glob_set.hpp"

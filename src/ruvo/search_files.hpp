@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 #include "ruvo/search_text.hpp"
 
 namespace app_lib::ruvo {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 #include "ruvo/regex_dialect.hpp"
 
 struct pcre2_real_code_8;

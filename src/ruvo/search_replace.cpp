@@ -1,6 +1,6 @@
 #include "ruvo/search_replace.hpp"
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 #include "ruvo/authorize.hpp"
 #include "ruvo/document_io.hpp"
 #include "ruvo/search_regex.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 #include "ruvo/search_regex.hpp"
 
 namespace app_lib::ruvo {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::ruvo {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 #include "ruvo/authorize.hpp"
 
 namespace app_lib::ruvo {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/support/folder_walk.hpp"
-#include "lib/support/json.hpp"
-#include "lib/support/result.hpp"
+#include "core/folder_walk.hpp"
+#include "core/json.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::ruvo {
 

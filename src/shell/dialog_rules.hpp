@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/support/json.hpp"
-#include "lib/support/result.hpp"
+#include "core/json.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::shell {
 

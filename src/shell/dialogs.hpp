@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "lib/support/json.hpp"
+#include "core/json.hpp"
 #include "shell/dialog_rules.hpp"
 
 namespace app_lib::shell {

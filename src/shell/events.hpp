@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/support/json.hpp"
+#include "core/json.hpp"
 
 namespace app_lib::shell {
 

@@ -7,7 +7,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "lib/support/system_error.hpp"
+#include "core/system_error.hpp"
 
 namespace app_lib::shell {
 

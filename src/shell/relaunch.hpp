@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::shell {
 

@@ -15,19 +15,17 @@
 #include <mutex>
 
 #include "config/grants.hpp"
-#include "lib/support/json.hpp"
-#include "lib/support/system_error.hpp"
+#include "core/json.hpp"
+#include "core/system_error.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/bridge_worker.hpp"
-#include "shell/dialog_rules.hpp"
-#include "shell/dialogs.hpp"
 #include "shell/events.hpp"
 #include "shell/gobject.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/plugin.hpp"
+#include "shell/plugins.hpp"
 #include "shell/relaunch.hpp"
-#include "shell/store.hpp"
-#include "shell/store_commands.hpp"
-#include "shell/updater_plugin.hpp"
+#include "shell/resources.hpp"
 #include "shell/web_rules.hpp"
 #include "shell/window_state.hpp"
 #include "shell/x11.hpp"
@@ -80,8 +78,6 @@ void finish_reply(WebKitURISchemeRequest* request, const Reply& reply) {
   }
 }
 
-std::string not_supported(std::string_view key) { return "not supported on this platform: " + std::string(key); }
-
 // Asks the bus only when one is announced, so that no bus is started on the way.
 bool session_bus_reachable() {
   const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -100,12 +96,11 @@ bool session_bus_reachable() {
 
 }  // namespace
 
-struct Shell::Impl final : AppHandle, UpdaterHost {
+struct Shell::Impl final : AppHandle, PluginHost {
   Shell* owner = nullptr;
-  app_config::ConfigContext config;
+  app_config::ConfigContext config_context;
   ShellOptions options;
   StateObjects* states = nullptr;
-  std::vector<std::pair<std::string, unsigned>> plugins;
   InvokeHandler invoke;
   SetupHook setup;
   RunEventHandler on_event;
@@ -122,10 +117,9 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
   WindowState last_state;
   bool load_reported = false;
 
-  StoreSet stores{std::string(g_get_user_data_dir()) + "/" + config.identifier};
-  std::map<std::uint32_t, guint> save_timers;
-  EventRegistry events;
-  std::optional<DialogAnswers> dialog_answers;
+  ResourceTable resource_table;
+  EventRegistry event_registry;
+  PluginTable plugin_table;
 
   // Messages for the page: callback id and message, tagged with the page generation they belong to.
   struct Pending {
@@ -139,26 +133,25 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
   std::atomic<std::uint64_t> generation{1};
 
   std::unique_ptr<BridgeWorker> worker;
-  std::unique_ptr<UpdaterPlugin> updater;
 
   Impl(app_config::ConfigContext context, ShellOptions shell_options)
-      : config(std::move(context)), options(std::move(shell_options)) {}
+      : config_context(std::move(context)), options(std::move(shell_options)) {}
 
-  // UpdaterHost
-  const app_config::ConfigContext& configuration() const override { return config; }
+  // Adds the plug-in of `module` to the table, when the shell implements one.
+  void register_plugin(std::string_view module) {
+    if (auto plugin = make_plugin(module, *this)) plugin_table.add(std::string(module), std::move(plugin));
+  }
+
+  // PluginHost
+  const app_config::ConfigContext& config() const override { return config_context; }
   bool automation() const override { return options.automation; }
+  GtkWindow* main_window() override { return window ? GTK_WINDOW(window) : nullptr; }
+  ResourceTable& resources() override { return resource_table; }
+  EventRegistry& events() override { return event_registry; }
   const std::string& executable_path() const override { return options.executable; }
   std::shared_ptr<ChannelSink> page_channels() override {
     return std::make_shared<PageChannels>(*this, generation.load());
   }
-
-  bool has_plugin(std::string_view name) const {
-    for (const auto& [plugin, flags] : plugins) {
-      if (plugin == name) return true;
-    }
-    return false;
-  }
-
   // AppHandle: quit_app and friends.
   void exit(int status) override {
     run_on_main([this, status] { quit(status); });
@@ -172,10 +165,7 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
   }
 
   void flush_everything() {
-    for (auto& [rid, source] : save_timers) g_source_remove(source);
-    save_timers.clear();
-    if (auto status = stores.flush_all(); !status)
-      g_printerr("ruvo: could not write a store: %s\n", status.error().c_str());
+    plugin_table.flush_all();
     save_window_state();
   }
 
@@ -226,8 +216,8 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
     std::uint64_t page_;
   };
 
-  void emit(std::string_view event, const Json& payload) {
-    for (const auto& listener : events.listeners_of(event)) {
+  void emit(std::string_view event, const Json& payload) override {
+    for (const auto& listener : event_registry.listeners_of(event)) {
       post_to_page(generation.load(), listener.handler, event_message(listener, payload));
     }
   }
@@ -259,12 +249,16 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
     }
   }
 
-  void save_window_state() {
+  void save_window_state() override {
     if (state_file.empty() || last_state.width <= 0) return;
     remember_window_state();
     if (auto status = write_window_state(state_file, kMainLabel, last_state); !status) {
       g_printerr("ruvo: could not write the window state: %s\n", status.error().c_str());
     }
+  }
+
+  void restore_window_state() override {
+    if (const auto* main = app_config::find_window(config_context, kMainLabel)) restore_window_state(*main);
   }
 
   void restore_window_state(const app_config::WindowConfig& window_config) {
@@ -350,7 +344,7 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
 
   static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
-    if (!impl->close_allowed && impl->events.has_listeners(kCloseRequestedEvent)) {
+    if (!impl->close_allowed && impl->event_registry.has_listeners(kCloseRequestedEvent)) {
       impl->emit(kCloseRequestedEvent, nullptr);
       return TRUE;
     }
@@ -358,7 +352,7 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
     return FALSE;
   }
 
-  void destroy_window() {
+  void destroy_window() override {
     close_allowed = true;
     if (!window) return;
     flush_everything();
@@ -396,7 +390,7 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
     if (event == WEBKIT_LOAD_COMMITTED) {
       // A new document: the old page's callbacks, channels and listeners are gone.
       impl->generation.fetch_add(1);
-      impl->events.clear();
+      impl->event_registry.clear();
     } else if (event == WEBKIT_LOAD_FINISHED && !impl->load_reported && g_getenv("RUVO_REPORT_LOAD_FINISHED")) {
       impl->load_reported = true;
       timespec now{};
@@ -460,13 +454,13 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
       return;
     }
     if (name.starts_with("plugin:")) {
-      if (!app_config::is_allowed(config.permissions, name, kMainLabel)) {
+      if (!app_config::is_allowed(config_context.permissions, name, kMainLabel)) {
         finish_text(request, 400, "text/plain; charset=utf-8", name + " not allowed on window \"main\"");
         return;
       }
       auto held =
           std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
-      call_plugin(name, arguments, [this, held](Reply reply) { answer_after_messages(held->get(), reply); });
+      plugin_table.route(name, arguments, [this, held](Reply reply) { answer_after_messages(held->get(), reply); });
       return;
     }
     auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
@@ -485,176 +479,10 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
     finish_reply(request, reply);
   }
 
-  // ---- the plug-ins ----
-  using Respond = std::function<void(Reply)>;
-
-  void schedule_save(std::uint32_t rid, int delay_ms) {
-    if (const auto it = save_timers.find(rid); it != save_timers.end()) {
-      g_source_remove(it->second);
-      save_timers.erase(it);
-    }
-    struct Timer {
-      Impl* impl;
-      std::uint32_t rid;
-    };
-    auto* timer = new Timer{this, rid};
-    const guint source = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(delay_ms),
-        [](gpointer data) -> gboolean {
-          auto* t = static_cast<Timer*>(data);
-          t->impl->save_timers.erase(t->rid);
-          if (auto status = t->impl->stores.save(t->rid, false); !status) {
-            g_printerr("ruvo: could not write a store: %s\n", status.error().c_str());
-          }
-          return G_SOURCE_REMOVE;
-        },
-        timer, [](gpointer data) { delete static_cast<Timer*>(data); });
-    save_timers[rid] = source;
-  }
-
-  void call_plugin(const std::string& key, const Json& arguments, const Respond& respond) {
-    const auto bar = key.find('|');
-    const std::string module = key.substr(7, bar - 7);
-    const std::string command = bar == std::string::npos ? std::string() : key.substr(bar + 1);
-    const Json& args = arguments.is_object() ? arguments : Json::object();
-
-    if (module == "store" && has_plugin("store")) {
-      auto reply = store_command(stores, command, args, [this](std::uint32_t rid, int ms) { schedule_save(rid, ms); });
-      respond(reply ? std::move(*reply) : Reply::error(not_supported(key)));
-      return;
-    }
-    if (module == "resources" && command == "close") {
-      if (updater && args.contains("rid") && args["rid"].is_number_unsigned() &&
-          updater->close(args["rid"].get<std::uint32_t>()))
-        return respond(Reply::null());
-      return respond(close_resource(stores, args));
-    }
-    if (module == "updater" && has_plugin("updater")) {
-      if (!updater) updater = std::make_unique<UpdaterPlugin>(*this);
-      return updater->call(command, args, respond);
-    }
-    if (module == "event") return respond(event_command(command, args, key));
-    if (module == "window") return respond(window_command(command, key));
-    if (module == "app") return respond(app_command(command, key));
-    if (module == "clipboard-manager" && command == "write_text" && has_plugin("clipboard-manager")) {
-      const auto text = args.find("text");
-      if (text == args.end() || !text->is_string())
-        return respond(Reply::error("invalid args `text`: expected a string"));
-      GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-      const auto& value = text->get_ref<const std::string&>();
-      gtk_clipboard_set_text(clipboard, value.c_str(), static_cast<gint>(value.size()));
-      gtk_clipboard_store(clipboard);
-      return respond(Reply::null());
-    }
-    if (module == "dialog" && (command == "open" || command == "save") && has_plugin("dialog")) {
-      auto dialog_options = read_dialog_options(args);
-      if (!dialog_options) return respond(Reply::error(dialog_options.error()));
-      if (dialog_answers) return respond(Reply::value(dialog_answers->next()));
-      run_file_dialog(window ? GTK_WINDOW(window) : nullptr,
-                      command == "open" ? FileDialogKind::Open : FileDialogKind::Save, dialog_options.value(),
-                      [respond](Json answer) { respond(Reply::value(std::move(answer))); });
-      return;
-    }
-    if (module == "process" && command == "restart" && has_plugin("process")) {
-      // A restart that works never answers: the process is replaced.
-      if (auto status = restart(); !status) respond(Reply::error(status.error()));
-      return;
-    }
-    if (module == "window-state" && has_plugin("window-state")) {
-      if (command == "filename") return respond(Reply::value(kWindowStateFileName));
-      if (command == "save_window_state") {
-        save_window_state();
-        return respond(Reply::null());
-      }
-      if (command == "restore_state" && window) {
-        if (const auto* main = app_config::find_window(config, kMainLabel)) restore_window_state(*main);
-        return respond(Reply::null());
-      }
-    }
-    respond(Reply::error(not_supported(key)));
-  }
-
-  Reply event_command(const std::string& command, const Json& args, const std::string& key) {
-    const auto event = args.find("event");
-    if (event == args.end() || !event->is_string()) return Reply::error("invalid args `event`: expected a string");
-    const std::string name = event->get<std::string>();
-    if (command == "listen") {
-      const auto handler = args.find("handler");
-      if (handler == args.end() || !handler->is_number_unsigned()) {
-        return Reply::error("invalid args `handler`: expected a callback id");
-      }
-      return Reply::value(events.listen(name, handler->get<std::uint32_t>()));
-    }
-    if (command == "unlisten") {
-      const auto id = args.find("eventId");
-      if (id == args.end() || !id->is_number_unsigned())
-        return Reply::error("invalid args `eventId`: expected a number");
-      events.unlisten(name, id->get<std::uint32_t>());
-      return Reply::null();
-    }
-    if (command == "emit" || command == "emit_to") {
-      emit(name, args.contains("payload") ? args["payload"] : Json(nullptr));
-      return Reply::null();
-    }
-    return Reply::error(not_supported(key));
-  }
-
-  Reply window_command(const std::string& command, const std::string& key) {
-    if (command == "destroy") {
-      destroy_window();
-      return Reply::null();
-    }
-    if (!window) return Reply::error("window not found: main");
-    GtkWindow* w = GTK_WINDOW(window);
-    GdkWindow* gdk = gtk_widget_get_window(window);
-    const GdkWindowState flags = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
-    if (command == "close") {
-      gtk_window_close(w);
-      return Reply::null();
-    }
-    if (command == "internal_toggle_maximize") {
-      if (flags & GDK_WINDOW_STATE_MAXIMIZED)
-        gtk_window_unmaximize(w);
-      else
-        gtk_window_maximize(w);
-      return Reply::null();
-    }
-    if (command == "is_maximized") return Reply::value((flags & GDK_WINDOW_STATE_MAXIMIZED) != 0);
-    if (command == "is_fullscreen") return Reply::value((flags & GDK_WINDOW_STATE_FULLSCREEN) != 0);
-    if (command == "is_minimized") return Reply::value((flags & GDK_WINDOW_STATE_ICONIFIED) != 0);
-    if (command == "is_visible") return Reply::value(gtk_widget_get_visible(window) == TRUE);
-    if (command == "is_focused") return Reply::value(gtk_window_is_active(w) == TRUE);
-    if (command == "is_decorated") return Reply::value(gtk_window_get_decorated(w) == TRUE);
-    if (command == "is_resizable") return Reply::value(gtk_window_get_resizable(w) == TRUE);
-    if (command == "title") return Reply::value(gtk_window_get_title(w) ? gtk_window_get_title(w) : "");
-    if (command == "scale_factor") return Reply::value(gtk_widget_get_scale_factor(window));
-    if (command == "inner_size" || command == "outer_size") {
-      const int scale = gtk_widget_get_scale_factor(window);
-      int width = 0;
-      int height = 0;
-      gtk_window_get_size(w, &width, &height);
-      return Reply::value(Json{{"width", width * scale}, {"height", height * scale}});
-    }
-    return Reply::error(not_supported(key));
-  }
-
-  Reply app_command(const std::string& command, const std::string& key) {
-    if (command == "name") return Reply::value(config.product_name);
-    if (command == "version") return Reply::value(config.version);
-    if (command == "identifier") return Reply::value(config.identifier);
-    if (command == "runtime_version") {
-      return Reply::value(std::to_string(webkit_get_major_version()) + "." +
-                          std::to_string(webkit_get_minor_version()) + "." +
-                          std::to_string(webkit_get_micro_version()));
-    }
-    if (command == "supports_multiple_windows") return Reply::value(false);
-    return Reply::error(not_supported(key));
-  }
-
   // How long a restart waits for the command the bridge worker is running.
   static constexpr std::chrono::seconds kRestartWait{10};
 
-  Status restart() {
+  Status restart() override {
     const std::string& target = options.executable;
     if (!worker->hold(kRestartWait)) {
       worker->resume();
@@ -685,8 +513,8 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
   bool bus_name(bool take) {
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app.get()));
     if (!bus || !g_application_get_is_registered(G_APPLICATION(app.get()))) return false;
-    GVariant* parameters = take ? g_variant_new("(su)", config.identifier.c_str(), 4u /* DO_NOT_QUEUE */)
-                                : g_variant_new("(s)", config.identifier.c_str());
+    GVariant* parameters = take ? g_variant_new("(su)", config_context.identifier.c_str(), 4u /* DO_NOT_QUEUE */)
+                                : g_variant_new("(s)", config_context.identifier.c_str());
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", take ? "RequestName" : "ReleaseName",
                                                   parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000,
@@ -701,7 +529,7 @@ struct Shell::Impl final : AppHandle, UpdaterHost {
   // ---- GApplication ----
   static void on_startup(GApplication*, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
-    if (const auto* main = app_config::find_window(impl->config, kMainLabel)) impl->create_window(*main);
+    if (const auto* main = app_config::find_window(impl->config_context, kMainLabel)) impl->create_window(*main);
     impl->started = true;
     if (impl->on_event) impl->on_event(*impl->owner, RunEvent{RunEvent::Kind::Ready, {}, {}});
     if (impl->setup) {
@@ -765,24 +593,21 @@ Result<std::unique_ptr<Shell>> Builder::build(app_config::ConfigContext context,
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   auto impl = std::make_unique<Shell::Impl>(std::move(context), std::move(options));
   impl->states = states_;
-  impl->plugins = plugins_;
   impl->invoke = invoke_;
   impl->setup = setup_;
   for (const auto& [name, flags] : plugins_) {
     if (name == "window-state") {
       impl->state_flags = flags;
       impl->state_file =
-          std::string(g_get_user_config_dir()) + "/" + impl->config.identifier + "/" + kWindowStateFileName;
+          std::string(g_get_user_config_dir()) + "/" + impl->config_context.identifier + "/" + kWindowStateFileName;
     }
   }
-  if (impl->options.automation) {
-    if (const char* answers = g_getenv("RUVO_TEST_DIALOG_ANSWERS"); answers && *answers)
-      impl->dialog_answers.emplace(answers);
-  }
+  for (const auto module : built_in_modules()) impl->register_plugin(module);
+  for (const auto& [name, flags] : plugins_) impl->register_plugin(name);
   const bool unique = !impl->options.automation && session_bus_reachable();
   const auto flags =
       static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_COMMAND_LINE | (unique ? 0 : G_APPLICATION_NON_UNIQUE));
-  impl->app.reset(gtk_application_new(impl->config.identifier.c_str(), flags));
+  impl->app.reset(gtk_application_new(impl->config_context.identifier.c_str(), flags));
   if (!impl->app) return Error{"the application could not be created"};
   auto shell = std::make_unique<Shell>(std::move(impl));
   return shell;
@@ -830,7 +655,7 @@ Status Shell::focus_window(std::string_view label) {
 }
 
 Status Shell::register_plugin(std::string name) {
-  impl_->plugins.emplace_back(std::move(name), 0);
+  impl_->register_plugin(name);
   return ok_status();
 }
 

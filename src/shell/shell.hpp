@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "config/context.hpp"
-#include "lib/host.hpp"
-#include "lib/support/json.hpp"
-#include "lib/support/reply.hpp"
-#include "lib/support/result.hpp"
+#include "core/host.hpp"
+#include "core/json.hpp"
+#include "core/reply.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::shell {
 

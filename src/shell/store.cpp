@@ -2,10 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
+
 #include "shell/atomic_file.hpp"
 
 namespace app_lib::shell {
 namespace {
+
+// A store's handle in the resource table.
+struct StoreHandle final : Resource {
+  explicit StoreHandle(std::string store_name) : name(std::move(store_name)) {}
+  std::string name;
+};
 
 // nlohmann::json keeps object members in a sorted map.
 nlohmann::json sorted(const Json& value) {
@@ -52,25 +60,22 @@ Result<std::uint32_t> StoreSet::load(std::string_view name, std::optional<int> a
     if (auto text = read_whole_file(store.file)) store.values = store_values_from_text(*text);
     it = stores_.emplace(std::string(name), std::move(store)).first;
   }
-  const std::uint32_t rid = next_rid_++;
-  rids_.emplace(rid, it->first);
+  const std::uint32_t rid = resources_.add(std::make_shared<StoreHandle>(it->first));
+  rids_[it->first] = rid;
   return rid;
 }
 
 std::optional<std::uint32_t> StoreSet::find_rid(std::string_view name) const {
-  for (const auto& [rid, store_name] : rids_) {
-    if (store_name == name) return rid;
-  }
-  return std::nullopt;
+  const auto it = rids_.find(name);
+  if (it == rids_.end() || !resources_.get<StoreHandle>(it->second)) return std::nullopt;
+  return it->second;
 }
 
 Store* StoreSet::find(std::uint32_t rid) {
-  const auto it = rids_.find(rid);
-  if (it == rids_.end()) return nullptr;
-  return &stores_.find(it->second)->second;
+  const auto handle = resources_.get<StoreHandle>(rid);
+  if (!handle) return nullptr;
+  return &stores_.find(handle->name)->second;
 }
-
-bool StoreSet::close(std::uint32_t rid) { return rids_.erase(rid) > 0; }
 
 Status StoreSet::reload(std::uint32_t rid) {
   Store* store = find(rid);

@@ -8,8 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "lib/support/json.hpp"
-#include "lib/support/result.hpp"
+#include "core/json.hpp"
+#include "core/result.hpp"
+#include "shell/resources.hpp"
 
 namespace app_lib::shell {
 
@@ -33,16 +34,16 @@ bool is_bare_file_name(std::string_view name);
 
 class StoreSet {
  public:
-  explicit StoreSet(std::string folder) : folder_(std::move(folder)) {}
+  // Store ids come from `resources`, which must outlive the set.
+  StoreSet(std::string folder, ResourceTable& resources) : folder_(std::move(folder)), resources_(resources) {}
 
   // Opens the named store (lazily reading its file) and answers its resource id; a store already open
   // answers its id again. `auto_save_ms` applies to a store opened here for the first time.
   Result<std::uint32_t> load(std::string_view name, std::optional<int> auto_save_ms = kDefaultAutoSaveMs);
-  // The resource id of an open store, if any.
+  // The resource id of an open store, if any. Closing the id (resources|close) keeps the store's values
+  // with the process; they are still written on exit.
   std::optional<std::uint32_t> find_rid(std::string_view name) const;
   Store* find(std::uint32_t rid);
-  // Forgets a resource id; the store's values stay with the process and are still written on exit.
-  bool close(std::uint32_t rid);
   // Replaces the values with the file's content.
   Status reload(std::uint32_t rid);
   // Writes the store now if it changed (or always, with `force`).
@@ -55,8 +56,8 @@ class StoreSet {
 
   std::string folder_;
   std::map<std::string, Store, std::less<>> stores_;  // by file name
-  std::map<std::uint32_t, std::string> rids_;
-  std::uint32_t next_rid_ = 1;
+  ResourceTable& resources_;
+  std::map<std::string, std::uint32_t, std::less<>> rids_;  // by file name; closing the id in the table ends it
 };
 
 }  // namespace app_lib::shell

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/support/json.hpp"
-#include "lib/support/result.hpp"
+#include "core/json.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::shell {
 

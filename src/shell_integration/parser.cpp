@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib::shell_integration {
 namespace {

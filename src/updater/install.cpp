@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <vector>
 
-#include "lib/support/fd_io.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/unique_fd.hpp"
+#include "core/fd_io.hpp"
+#include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
 
 namespace app_lib::updater {
 namespace {

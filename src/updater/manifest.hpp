@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "lib/support/json.hpp"
-#include "lib/support/result.hpp"
+#include "core/json.hpp"
+#include "core/result.hpp"
 #include "updater/version.hpp"
 
 namespace app_lib::updater {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "lib/support/base64.hpp"
+#include "core/base64.hpp"
 
 namespace app_lib::updater {
 namespace {

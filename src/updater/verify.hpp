@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 #include "updater/minisign.hpp"
 
 namespace app_lib::updater {

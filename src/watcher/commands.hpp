@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "lib/support/channel.hpp"
-#include "lib/support/reply.hpp"
+#include "core/channel.hpp"
+#include "core/reply.hpp"
 #include "watcher/manager.hpp"
 
 namespace app_lib::watcher {

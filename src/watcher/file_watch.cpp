@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "lib/support/folder_walk.hpp"
-#include "lib/support/system_error.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/folder_walk.hpp"
+#include "core/system_error.hpp"
+#include "core/utf8.hpp"
 #include "watcher/event_kind.hpp"
 #include "watcher/watched_folders.hpp"
 

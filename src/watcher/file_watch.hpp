@@ -5,9 +5,9 @@
 #include <string>
 #include <thread>
 
-#include "lib/support/channel.hpp"
-#include "lib/support/result.hpp"
-#include "lib/support/unique_fd.hpp"
+#include "core/channel.hpp"
+#include "core/result.hpp"
+#include "core/unique_fd.hpp"
 
 namespace app_lib::watcher {
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <string>
 
-#include "lib/support/channel.hpp"
-#include "lib/support/result.hpp"
+#include "core/channel.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::watcher {
 

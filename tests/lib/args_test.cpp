@@ -115,21 +115,6 @@ TEST_P(Conversion, ConvertsOrNamesTheMismatch) {
 INSTANTIATE_TEST_SUITE_P(WireTypes, Conversion, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct ChannelCase {
-  const char* text;
-  std::optional<std::uint32_t> id;
-};
-
-TEST(ChannelReference, AcceptsOnlyThePrefixAndADecimalNumber) {
-  const ChannelCase cases[] = {
-      {"__CHANNEL__:0", 0u},       {"__CHANNEL__:7", 7u},           {"__CHANNEL__:4294967295", 4294967295u},
-      {"__CHANNEL__:", {}},        {"__CHANNEL__:4294967296", {}},  {"__CHANNEL__:-1", {}},
-      {"__CHANNEL__:1a", {}},      {"__channel__:1", {}},           {"CHANNEL:1", {}},
-      {" __CHANNEL__:1", {}},      {"__CHANNEL__: 1", {}},          {"", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parse_channel_reference(c.text), c.id) << c.text;
-}
-
 TEST(ArgumentErrors, HaveTheExactFrames) {
   EXPECT_EQ(argument_error("read_file", "path", missing_key_reason("read_file", "path")),
             "invalid args `path` for command `read_file`: command read_file missing required key path");

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/invoke_session.hpp"
-#include "lib/support/channel.hpp"
+#include "core/channel.hpp"
 #include "pty/manager.hpp"
 #include "support_util/temp_tree.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/support/system_error.hpp"
+#include "core/system_error.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::ruvo {

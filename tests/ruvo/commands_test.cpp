@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "lib/support/json.hpp"
-#include "lib/support/system_error.hpp"
+#include "core/json.hpp"
+#include "core/system_error.hpp"
 #include "ruvo/document_io.hpp"
 #include "ruvo/open_requests.hpp"
 #include "support_util/temp_tree.hpp"

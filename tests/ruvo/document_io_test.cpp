@@ -11,7 +11,7 @@
 #include <iostream>
 #include <string>
 
-#include "lib/support/system_error.hpp"
+#include "core/system_error.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::ruvo {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/invoke_session.hpp"
-#include "lib/support/base64.hpp"
+#include "core/base64.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace {

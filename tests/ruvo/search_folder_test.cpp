@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/support/utf8.hpp"
+#include "core/utf8.hpp"
 #include "ruvo/document_io.hpp"
 #include "ruvo/search_files.hpp"
 #include "ruvo/search_text.hpp"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "common/paths.hpp"
-#include "lib/support/json.hpp"
+#include "core/json.hpp"
 #include "ruvo/search_regex.hpp"
 
 namespace app_lib::ruvo {

@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "shell/store_commands.hpp"
+#include "shell/resources_plugin.hpp"
+#include "shell/store_plugin.hpp"
 #include "temp_folder.hpp"
 
 namespace app_lib::shell {
@@ -35,7 +36,8 @@ TEST(StoreFile, OpeningFileContents) {
   for (const auto& c : cases) {
     TempFolder folder;
     if (c.text) folder.write("settings.json", c.text);
-    StoreSet stores(folder.path());
+    ResourceTable resources;
+    StoreSet stores(folder.path(), resources);
     auto rid = stores.load("settings.json");
     ASSERT_TRUE(rid.ok()) << c.name;
     EXPECT_EQ(stores.find(rid.value())->values, c.values) << c.name;
@@ -60,7 +62,8 @@ TEST(StoreFile, OnlyBareFileNames) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
-    StoreSet stores(folder.path());
+    ResourceTable resources;
+    StoreSet stores(folder.path(), resources);
     EXPECT_EQ(stores.load(c.path).ok(), c.accepted) << c.name;
   }
 }
@@ -77,7 +80,8 @@ Json call(StoreSet& stores, const char* command, Json arguments,
 
 TEST(StoreCommands, SameStoreAfterReloadWithUnwrittenValues) {
   TempFolder folder;
-  StoreSet stores(folder.path());
+  ResourceTable resources;
+  StoreSet stores(folder.path(), resources);
   std::vector<std::pair<std::uint32_t, int>> saves;
   const Json rid = call(stores, "load", {{"path", "settings.json"}, {"options", {{"autoSave", 100}}}});
   call(stores, "set", {{"rid", rid}, {"key", "ruvo-settings"}, {"value", {{"theme", "dark"}}}}, &saves);
@@ -88,7 +92,7 @@ TEST(StoreCommands, SameStoreAfterReloadWithUnwrittenValues) {
   EXPECT_EQ(again, rid);
   EXPECT_EQ(call(stores, "get", {{"rid", again}, {"key", "ruvo-settings"}}), Json::parse(R"([{"theme":"dark"},true])"));
   // Closing the resource keeps the values with the process.
-  EXPECT_TRUE(close_resource(stores, {{"rid", again}}).is_value());
+  EXPECT_TRUE(close_resource(resources, {{"rid", again}}).is_value());
   const Json reopened = call(stores, "load", {{"path", "settings.json"}});
   EXPECT_EQ(call(stores, "get", {{"rid", reopened}, {"key", "ruvo-settings"}}),
             Json::parse(R"([{"theme":"dark"},true])"));
@@ -99,7 +103,8 @@ TEST(StoreCommands, SameStoreAfterReloadWithUnwrittenValues) {
 TEST(StoreCommands, Answers) {
   TempFolder folder;
   folder.write("s.json", R"({"b":2,"a":1})");
-  StoreSet stores(folder.path());
+  ResourceTable resources;
+  StoreSet stores(folder.path(), resources);
   const Json rid = call(stores, "load", {{"path", "s.json"}});
   const struct {
     const char* name;
@@ -144,7 +149,8 @@ TEST(StoreCommands, AutoSaveOptions) {
   };
   for (const auto& c : cases) {
     TempFolder folder;
-    StoreSet stores(folder.path());
+    ResourceTable resources;
+    StoreSet stores(folder.path(), resources);
     Json load = {{"path", "x.json"}};
     if (!c.options.is_null()) load["options"] = c.options;
     const Json rid = call(stores, "load", load);
@@ -158,7 +164,8 @@ TEST(StoreCommands, AutoSaveOptions) {
 
 TEST(StoreCommands, ExplicitSaveWritesAtomicallyIntoAMissingFolder) {
   TempFolder folder;
-  StoreSet stores(folder.file("local.ruvo.app"));
+  ResourceTable resources;
+  StoreSet stores(folder.file("local.ruvo.app"), resources);
   const Json rid = call(stores, "load", {{"path", "session.json"}});
   call(stores, "set", {{"rid", rid}, {"key", "k"}, {"value", "v"}});
   EXPECT_EQ(call(stores, "save", {{"rid", rid}}), nullptr);

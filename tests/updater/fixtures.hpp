@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/support/base64.hpp"
+#include "core/base64.hpp"
 
 namespace app_lib::updater::testing {
 

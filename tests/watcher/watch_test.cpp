@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "common/invoke_session.hpp"
-#include "lib/support/channel.hpp"
+#include "core/channel.hpp"
 #include "support_util/temp_tree.hpp"
 #include "watcher/manager.hpp"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/support/result.hpp"
+#include "core/result.hpp"
 
 namespace app_lib::support {
 

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
-#include "lib/support/json.hpp"
+#include "core/json.hpp"
 
 namespace app_lib {
 
@@ -29,5 +32,11 @@ class Channel {
   std::uint32_t id_;
   std::shared_ptr<ChannelSink> sink_;
 };
+
+// The channel number of a "__CHANNEL__:N" reference, or none.
+std::optional<std::uint32_t> parse_channel_reference(std::string_view text);
+
+// "invalid channel value `<s>`, expected a string in the `__CHANNEL__:ID` format"
+std::string channel_error(std::string_view value);
 
 }  // namespace app_lib

@@ -1,4 +1,4 @@
-#include "lib/support/fd_io.hpp"
+#include "core/fd_io.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <variant>
 
-#include "lib/support/unique_fd.hpp"
+#include "core/unique_fd.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::support {

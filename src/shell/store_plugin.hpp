@@ -1,13 +1,15 @@
-// The key-value store plug-in's commands over a StoreSet: plugin:store|<command> and resources|close.
+// The key-value store plug-in: plugin:store|<command> over a StoreSet.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
-#include "lib/support/json.hpp"
-#include "lib/support/reply.hpp"
+#include "core/json.hpp"
+#include "core/reply.hpp"
+#include "shell/plugin.hpp"
 #include "shell/store.hpp"
 
 namespace app_lib::shell {
@@ -20,7 +22,8 @@ using ScheduleSave = std::function<void(std::uint32_t rid, int delay_ms)>;
 std::optional<Reply> store_command(StoreSet& stores, std::string_view command, const Json& arguments,
                                    const ScheduleSave& schedule_save);
 
-// resources|close {rid}.
-Reply close_resource(StoreSet& stores, const Json& arguments);
+// Stores in the application data folder; each written its auto-save delay after its last change, and
+// every changed one on flush.
+std::unique_ptr<Plugin> make_store_plugin(PluginHost& host);
 
 }  // namespace app_lib::shell

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "lib/support/json.hpp"
-#include "lib/support/result.hpp"
+#include "core/json.hpp"
+#include "core/result.hpp"
 
 namespace app_lib {
 

@@ -1,4 +1,4 @@
-#include "lib/support/system_error.hpp"
+#include "core/system_error.hpp"
 
 #include <cerrno>
 #include <clocale>

@@ -1,4 +1,4 @@
-#include "lib/support/fd_io.hpp"
+#include "core/fd_io.hpp"
 
 #include <poll.h>
 #include <sys/stat.h>

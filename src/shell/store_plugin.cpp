@@ -1,18 +1,10 @@
-#include "shell/store_commands.hpp"
+#include "shell/store_plugin.hpp"
 
+#include <map>
 #include <string>
 
 namespace app_lib::shell {
 namespace {
-
-Result<std::uint32_t> read_rid(const Json& arguments) {
-  const auto it = arguments.find("rid");
-  if (it == arguments.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0 ||
-      it->get<std::int64_t>() > UINT32_MAX) {
-    return Error{"invalid args `rid`: expected a resource id"};
-  }
-  return it->get<std::uint32_t>();
-}
 
 Result<std::string> read_string(const Json& arguments, const char* key) {
   const auto it = arguments.find(key);
@@ -117,11 +109,63 @@ std::optional<Reply> store_command(StoreSet& stores, std::string_view command, c
   return status ? Reply::null() : Reply::error(status.error());
 }
 
-Reply close_resource(StoreSet& stores, const Json& arguments) {
-  auto rid = read_rid(arguments);
-  if (!rid) return Reply::error(rid.error());
-  stores.close(rid.value());
-  return Reply::null();
-}
+namespace {
+
+class StorePlugin final : public Plugin {
+ public:
+  explicit StorePlugin(PluginHost& host)
+      : stores_(std::string(g_get_user_data_dir()) + "/" + host.config().identifier, host.resources()) {}
+  StorePlugin(const StorePlugin&) = delete;
+  StorePlugin& operator=(const StorePlugin&) = delete;
+  ~StorePlugin() override {
+    for (auto& [rid, source] : save_timers_) g_source_remove(source);
+  }
+
+  void call(const PluginCall& call) override {
+    auto reply = store_command(stores_, call.command, call.arguments,
+                               [this](std::uint32_t rid, int ms) { schedule_save(rid, ms); });
+    if (!reply) return answer_not_supported(call);
+    call.respond(std::move(*reply));
+  }
+
+  void flush() override {
+    for (auto& [rid, source] : save_timers_) g_source_remove(source);
+    save_timers_.clear();
+    if (auto status = stores_.flush_all(); !status)
+      g_printerr("ruvo: could not write a store: %s\n", status.error().c_str());
+  }
+
+ private:
+  void schedule_save(std::uint32_t rid, int delay_ms) {
+    if (const auto it = save_timers_.find(rid); it != save_timers_.end()) {
+      g_source_remove(it->second);
+      save_timers_.erase(it);
+    }
+    struct Timer {
+      StorePlugin* plugin;
+      std::uint32_t rid;
+    };
+    auto* timer = new Timer{this, rid};
+    const guint source = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay_ms),
+        [](gpointer data) -> gboolean {
+          auto* t = static_cast<Timer*>(data);
+          t->plugin->save_timers_.erase(t->rid);
+          if (auto status = t->plugin->stores_.save(t->rid, false); !status) {
+            g_printerr("ruvo: could not write a store: %s\n", status.error().c_str());
+          }
+          return G_SOURCE_REMOVE;
+        },
+        timer, [](gpointer data) { delete static_cast<Timer*>(data); });
+    save_timers_[rid] = source;
+  }
+
+  StoreSet stores_;
+  std::map<std::uint32_t, guint> save_timers_;
+};
+
+}  // namespace
+
+std::unique_ptr<Plugin> make_store_plugin(PluginHost& host) { return std::make_unique<StorePlugin>(host); }
 
 }  // namespace app_lib::shell

@@ -1,4 +1,4 @@
-#include "lib/support/unicode_case.hpp"
+#include "core/unicode_case.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>

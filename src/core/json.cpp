@@ -1,4 +1,4 @@
-#include "lib/support/json.hpp"
+#include "core/json.hpp"
 
 namespace app_lib {
 

@@ -1,4 +1,4 @@
-#include "lib/support/base64.hpp"
+#include "core/base64.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/support/folder_walk.hpp"
+#include "core/folder_walk.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <numeric>
 
-#include "lib/support/system_error.hpp"
-#include "lib/support/unicode_case.hpp"
-#include "lib/support/utf8.hpp"
+#include "core/system_error.hpp"
+#include "core/unicode_case.hpp"
+#include "core/utf8.hpp"
 
 namespace app_lib::support {
 namespace {

@@ -3,19 +3,12 @@
 
 #include <memory>
 
-#include "lib/support/channel.hpp"
-#include "pty/manager.hpp"
-#include "ruvo/state.hpp"
-#include "watcher/manager.hpp"
+#include "core/channel.hpp"
 
 namespace app_lib {
 
-// The three managed state objects, constructed (registered) in this order and kept for the process.
-struct StateObjects {
-  pty::PtyManager pty;
-  watcher::WatchManager watches;
-  ruvo::RuvoState ruvo;
-};
+// The three managed state objects (lib/state_objects.hpp); the hosts only pass them on.
+struct StateObjects;
 
 // The application handle: how a command asks the host to end the application.
 class AppHandle {

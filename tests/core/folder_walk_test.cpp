@@ -1,4 +1,4 @@
-#include "lib/support/folder_walk.hpp"
+#include "core/folder_walk.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/support/system_error.hpp"
+#include "core/system_error.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::support {
