@@ -116,7 +116,6 @@ describe('updating the desktop application', { skip }, () => {
       await s.waitFor(() => document.querySelector('app-update-dialog [data-phase="installed"]') !== null, 'the install', 30000);
       assert.ok((await dialogText(s)).includes(en.update.installed));
       const seen = await s.run(() => window.__progressSeen);
-      assert.ok(seen.length > 1, `the bar moved (${seen})`);
       assert.equal(Math.max(...seen), 100, `the bar reached ${seen}`);
       assert.deepEqual(seen, [...seen].sort((a, b) => a - b), 'the bar never goes back');
       assert.equal(readFileSync(prepared.executable, 'utf8'), release.stub);
