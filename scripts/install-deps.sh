@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake pkg-config git ca-certificates clang-format clang-tidy
   # backend libraries
   libgtk-3-dev libwebkit2gtk-4.1-dev libglib2.0-dev libglib2.0-bin
-  libpcre2-dev libicu-dev nlohmann-json3-dev libsodium-dev libcurl4-openssl-dev
+  libpcre2-dev libicu-dev nlohmann-json3-dev libsodium-dev libcurl4-openssl-dev libarchive-dev
   libgtest-dev libgmock-dev googletest
   # run time: the default terminal shell, icons and fonts for the window
   zsh gvfs adwaita-icon-theme fonts-dejavu-core fonts-noto-cjk
@@ -18,6 +18,8 @@ PACKAGES=(
   wmctrl xclip
   # tests: checking the launch-at-login entry
   desktop-file-utils
+  # updater tests: signing with the real tool, test certificates
+  minisign openssl
   # benchmarks
   python3 valgrind ripgrep
 )

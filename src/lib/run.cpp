@@ -13,6 +13,7 @@
 #include "core/system_error.hpp"
 #include "ruvo/open_requests.hpp"
 #include "shell/events.hpp"
+#include "shell/relaunch.hpp"
 #include "shell/window_state.hpp"
 
 namespace app_lib {
@@ -75,6 +76,10 @@ void handle_run_event(shell::Shell& shell, const shell::RunEvent& event) {
     shell.states().watches.shutdown();
     return;
   }
+  if (event.kind == shell::RunEvent::Kind::Resumed) {
+    shell.states().pty.resume();
+    return;
+  }
   if (event.kind != shell::RunEvent::Kind::Opened) return;
   auto paths = open_paths_from_arguments(event.arguments, event.working_folder);
   if (paths.empty()) return;
@@ -105,6 +110,7 @@ RunOutcome run(const std::vector<std::string>& argv) {
   }
   shell::ShellOptions options;
   options.argv = argv;
+  options.executable = shell::running_executable_path();
   for (const auto& arg : argv) options.automation = options.automation || arg == "--automation";
   auto shell = builder.build(std::move(context).value(), options);
   if (!shell) return RunOutcome{1, shell.error()};

@@ -142,4 +142,10 @@ void PtyManager::shutdown() {
   registry_->shell_ended.wait_for(lock, PTY_KILL_GRACE, all_ended);
 }
 
+void PtyManager::resume() {
+  const std::lock_guard lock(registry_->mutex);
+  std::uint64_t count = 0;
+  [[maybe_unused]] const auto ignored = ::read(registry_->stop.get(), &count, sizeof count);
+}
+
 }  // namespace app_lib::pty

@@ -56,6 +56,8 @@ class PtyManager {
   // Ends every live session; their last messages are still sent. Shells that ignore the hang-up
   // are killed, and the wait for them is bounded.
   void shutdown();
+  // After a shutdown that did not end the process (a failed restart): new sessions work again.
+  void resume();
 
  private:
   std::shared_ptr<Registry> registry_;

@@ -4,7 +4,7 @@
 
 namespace app_lib::shell {
 
-BridgeWorker::BridgeWorker() : thread_([this] { loop(); }) {}
+BridgeWorker::BridgeWorker(const char* thread_name) : thread_([this, thread_name] { loop(thread_name); }) {}
 
 BridgeWorker::~BridgeWorker() {
   {
@@ -24,18 +24,38 @@ void BridgeWorker::post(std::function<void()> task) {
   wake_.notify_one();
 }
 
-void BridgeWorker::loop() {
-  pthread_setname_np(pthread_self(), "ruvo-bridge");
+bool BridgeWorker::hold(std::chrono::milliseconds bound) {
+  std::unique_lock lock(mutex_);
+  held_ = true;
+  return idle_.wait_for(lock, bound, [this] { return !running_; });
+}
+
+void BridgeWorker::resume() {
+  {
+    const std::lock_guard lock(mutex_);
+    held_ = false;
+  }
+  wake_.notify_one();
+}
+
+void BridgeWorker::loop(const char* thread_name) {
+  pthread_setname_np(pthread_self(), thread_name);
   for (;;) {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !tasks_.empty(); });
+      wake_.wait(lock, [this] { return stopping_ || (!held_ && !tasks_.empty()); });
       if (stopping_) return;
       task = std::move(tasks_.front());
       tasks_.pop_front();
+      running_ = true;
     }
     task();
+    {
+      const std::lock_guard lock(mutex_);
+      running_ = false;
+    }
+    idle_.notify_all();
   }
 }
 

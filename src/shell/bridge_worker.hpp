@@ -1,6 +1,8 @@
-// The one thread that runs the program's own commands, one at a time, in arrival order.
+// One thread that runs tasks one at a time, in arrival order: the program's own commands (the bridge
+// worker), or a plug-in's long work.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -11,7 +13,7 @@ namespace app_lib::shell {
 
 class BridgeWorker {
  public:
-  BridgeWorker();
+  explicit BridgeWorker(const char* thread_name = "ruvo-bridge");
   BridgeWorker(const BridgeWorker&) = delete;
   BridgeWorker& operator=(const BridgeWorker&) = delete;
   // Finishes the task in progress, drops the rest and joins the thread.
@@ -19,13 +21,21 @@ class BridgeWorker {
 
   void post(std::function<void()> task);
 
+  // Takes no further task and waits, at most `bound`, for the one in progress to finish. Answers
+  // whether the worker is idle; either way it stays held (tasks queue up) until resume().
+  bool hold(std::chrono::milliseconds bound);
+  void resume();
+
  private:
-  void loop();
+  void loop(const char* thread_name);
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
+  bool held_ = false;
+  bool running_ = false;
+  std::condition_variable idle_;
   std::thread thread_;
 };
 

@@ -12,8 +12,10 @@
 #include <string_view>
 
 #include "config/context.hpp"
+#include "core/channel.hpp"
 #include "core/json.hpp"
 #include "core/reply.hpp"
+#include "core/result.hpp"
 #include "shell/events.hpp"
 #include "shell/resources.hpp"
 
@@ -47,8 +49,13 @@ class PluginHost {
   virtual void emit(std::string_view event, const Json& payload) = 0;
   // Destroys the main window without asking the page.
   virtual void destroy_window() = 0;
-  // Flushes everything and re-executes the process.
-  virtual void restart() = 0;
+  // Waits (bounded) for the running command, ends terminals and watches, flushes everything and
+  // re-executes the process; answers only when that failed, with the process going on as before.
+  virtual Status restart() = 0;
+  // The running executable's real path, captured at start-up.
+  virtual const std::string& executable_path() const = 0;
+  // Channels of the page now shown.
+  virtual std::shared_ptr<ChannelSink> page_channels() = 0;
   virtual void save_window_state() = 0;
   virtual void restore_window_state() = 0;
 };

@@ -8,6 +8,7 @@
 #include "shell/process_plugin.hpp"
 #include "shell/resources_plugin.hpp"
 #include "shell/store_plugin.hpp"
+#include "shell/updater_plugin.hpp"
 #include "shell/window_plugin.hpp"
 #include "shell/window_state_plugin.hpp"
 
@@ -29,6 +30,7 @@ constexpr PluginEntry kPlugins[] = {
     {"clipboard-manager", &make_clipboard_plugin, false},
     {"dialog", &make_dialog_plugin, false},
     {"store", &make_store_plugin, false},
+    {"updater", &make_updater_plugin, false},
     {"process", &make_process_plugin, false},
     {"window-state", &make_window_state_plugin, false},
     {"autostart", &make_autostart_plugin, false},

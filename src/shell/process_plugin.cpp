@@ -7,10 +7,10 @@ class ProcessPlugin final : public Plugin {
  public:
   explicit ProcessPlugin(PluginHost& host) : host_(host) {}
 
+  // A restart that works never answers: the process is replaced.
   void call(const PluginCall& call) override {
     if (call.command != "restart") return answer_not_supported(call);
-    call.respond(Reply::null());
-    host_.restart();
+    if (auto status = host_.restart(); !status) call.respond(Reply::error(status.error()));
   }
 
  private:

@@ -1,4 +1,4 @@
-// The process plug-in: `restart` re-executes the application after flushing.
+// The process plug-in: `restart` re-executes the application after flushing; it answers only when that failed.
 #pragma once
 
 #include <memory>

@@ -7,6 +7,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -14,6 +16,7 @@
 
 #include "config/grants.hpp"
 #include "core/json.hpp"
+#include "core/system_error.hpp"
 #include "shell/bridge_script.hpp"
 #include "shell/bridge_worker.hpp"
 #include "shell/events.hpp"
@@ -21,6 +24,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/plugin.hpp"
 #include "shell/plugins.hpp"
+#include "shell/relaunch.hpp"
 #include "shell/resources.hpp"
 #include "shell/web_rules.hpp"
 #include "shell/window_state.hpp"
@@ -201,6 +205,10 @@ struct Shell::Impl final : AppHandle, PluginHost {
   GtkWindow* main_window() override { return window ? GTK_WINDOW(window) : nullptr; }
   ResourceTable& resources() override { return resource_table; }
   EventRegistry& events() override { return event_registry; }
+  const std::string& executable_path() const override { return options.executable; }
+  std::shared_ptr<ChannelSink> page_channels() override {
+    return std::make_shared<PageChannels>(*this, generation.load());
+  }
   // AppHandle: quit_app and friends.
   void exit(int status) override {
     run_on_main([this, status] { quit(status); });
@@ -533,7 +541,8 @@ struct Shell::Impl final : AppHandle, PluginHost {
       }
       auto held =
           std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
-      plugin_table.route(name, arguments, [held](Reply reply) { finish_reply(held->get(), reply); });
+      plugin_table.route(name, arguments,
+                         [this, held](Reply reply) { answer_after_messages(held->get(), wire_answer(std::move(reply))); });
       return;
     }
     auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
@@ -545,19 +554,61 @@ struct Shell::Impl final : AppHandle, PluginHost {
           wire_answer(reply ? std::move(*reply) : Reply::error("Command " + name + " not found")));
       // The request is the main thread's: its reference moves with the answer, so the worker keeps
       // none that could be the last one dropped.
-      run_on_main([held = std::move(held), answer] { finish_wire(held->get(), std::move(*answer)); });
+      run_on_main([this, held = std::move(held), answer] { answer_after_messages(held->get(), std::move(*answer)); });
     });
   }
 
-  void restart() override {
-    flush_everything();
+  // Messages a call sent on its channel before it answered reach the page before its answer.
+  void answer_after_messages(WebKitURISchemeRequest* request, WireAnswer answer) {
+    deliver();
+    finish_wire(request, std::move(answer));
+  }
+
+  // How long a restart waits for the command the bridge worker is running.
+  static constexpr std::chrono::seconds kRestartWait{10};
+
+  Status restart() override {
+    const std::string& target = options.executable;
+    if (!worker->hold(kRestartWait)) {
+      worker->resume();
+      return Error{"restart failed: a command is still running"};
+    }
+    if (auto status = check_relaunch_target(target); !status) {
+      worker->resume();
+      return Error{"restart failed: " + status.error()};
+    }
     // The new process starts with nothing of this one running (terminals, watches).
     if (on_event) on_event(*owner, RunEvent{RunEvent::Kind::Exit, {}, {}});
+    flush_everything();
+    const bool released = bus_name(false);
+    std::vector<std::string> arguments = relaunch_arguments(options.argv);
     std::vector<char*> argv;
-    for (auto& arg : options.argv) argv.push_back(arg.data());
+    for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
-    g_printerr("ruvo: restart failed\n");
+    ::execv(target.c_str(), argv.data());
+    const int error = errno;
+    if (released) bus_name(true);
+    if (on_event) on_event(*owner, RunEvent{RunEvent::Kind::Resumed, {}, {}});
+    worker->resume();
+    return Error{"restart failed: " + support::system_error_text(error)};
+  }
+
+  // Gives up (or takes back) the unique instance's bus name, so that the new process can own it.
+  // Answers whether the call was made and succeeded.
+  bool bus_name(bool take) {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app.get()));
+    if (!bus || !g_application_get_is_registered(G_APPLICATION(app.get()))) return false;
+    GVariant* parameters = take ? g_variant_new("(su)", config_context.identifier.c_str(), 4u /* DO_NOT_QUEUE */)
+                                : g_variant_new("(s)", config_context.identifier.c_str());
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", take ? "RequestName" : "ReleaseName",
+                                                  parameters, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000,
+                                                  nullptr, nullptr);
+    if (!reply) return false;
+    guint32 code = 0;
+    g_variant_get(reply, "(u)", &code);
+    g_variant_unref(reply);
+    return code == 1;  // released, or primary owner again
   }
 
   // ---- GApplication ----

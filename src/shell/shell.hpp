@@ -26,7 +26,9 @@ using SetupHook = std::function<Status(Shell& shell)>;
 
 // What the event loop reports to the run-event callback.
 struct RunEvent {
-  enum class Kind { Ready, Opened, Exit };  // Exit: the loop has ended, or a restart is about to replace the process
+  // Exit: the loop has ended, or a restart is about to replace the process; Resumed: that restart
+  // failed and the process goes on.
+  enum class Kind { Ready, Opened, Exit, Resumed };
   Kind kind = Kind::Ready;
   std::vector<std::string> arguments;  // Opened: the launch's arguments (paths or URLs), options left out
   std::string working_folder;          // Opened: where the launching process ran
@@ -35,6 +37,7 @@ using RunEventHandler = std::function<void(Shell& shell, const RunEvent& event)>
 
 struct ShellOptions {
   std::vector<std::string> argv;  // the process's own arguments, kept for a restart
+  std::string executable;         // the executable's real path at start-up: what a restart runs
   bool automation = false;        // WebDriver may control the main view
 };
 

@@ -384,4 +384,24 @@ TEST(PtyManagerTest, ShellStartsWithDefaultSignalsAndNoBlockedSignals) {
   EXPECT_EQ(*text, "SigBlk:\t0000000000000000\r\nSigIgn:\t0000000000000000\r\n");
 }
 
+// A shutdown that had to kill a shell, followed by no exit (a restart that failed): new sessions
+// still stream their output.
+TEST(PtyManagerTest, SessionsWorkAgainAfterAResumedShutdown) {
+  test_util::TempTree tree;
+  const auto stubborn = script(tree, "stubborn.sh", "trap '' HUP\nwhile :; do sleep 1; done\n");
+  const auto greeting = script(tree, "greeting.sh", "printf 'still here\\n'\n");
+  app_lib::pty::PtyManager manager;
+  ASSERT_TRUE(manager.create({80, 24, std::nullopt, stubborn}, app_lib::Channel(1, std::make_shared<NullSink>())).ok());
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  manager.shutdown();
+  manager.resume();
+  auto sink = std::make_shared<CollectingSink>();
+  ASSERT_TRUE(manager.create({80, 24, std::nullopt, greeting}, app_lib::Channel(2, sink)).ok());
+  std::optional<std::string> text;
+  for (int i = 0; i < 400 && !(text = sink->text_after_exit()); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(*text, "still here\r\n");
+}
+
 }  // namespace

@@ -1,14 +1,19 @@
 import { TestBed } from '@angular/core/testing';
 import { provideRouter } from '@angular/router';
 
+import { copyOfDefaultSettings } from '../preferences/settings-record';
+import { SettingsStorage } from '../preferences/settings-storage';
+import { SettingsStore } from '../preferences/settings.store';
+import { UpdateStore } from '../preferences/update.store';
 import { CoordinatorMethod, FakeCoordinator, provideEnglish, provideFakeCoordinator, settle, textOf } from '../workspace/testing/view-testing';
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { DesktopBridge } from './desktop-bridge';
 import { RootComponent } from './root.component';
 import { WindowService } from './window.service';
 
-async function mount(isDesktop: boolean) {
+async function mount(isDesktop: boolean, checkUpdatesEnabled = false) {
   const fake = new FakeCoordinator();
+  const updates = { open: () => false, startupChecks: 0, checkOnStartup: async () => void updates.startupChecks++ };
   const guard = { decide: null as null | (() => Promise<boolean>), removed: 0, restoresBefore: -1 };
   TestBed.configureTestingModule({
     providers: [
@@ -16,6 +21,8 @@ async function mount(isDesktop: boolean) {
       provideRouter([{ path: '**', children: [] }]),
       provideFakeCoordinator(fake),
       { provide: DesktopBridge, useValue: { isDesktop } },
+      { provide: UpdateStore, useValue: updates },
+      { provide: SettingsStorage, useValue: { load: async () => copyOfDefaultSettings(), persist: async () => undefined } },
       {
         provide: WindowService,
         useValue: {
@@ -29,9 +36,10 @@ async function mount(isDesktop: boolean) {
     ],
   });
   (fake as unknown as Record<string, unknown>)['handleWindowCloseRequest'] = async () => true;
+  TestBed.inject(SettingsStore).setCheckUpdatesEnabled(checkUpdatesEnabled);
   const fixture = TestBed.createComponent(RootComponent);
   await settle(fixture);
-  return { fake, fixture, guard, root: fixture.nativeElement as HTMLElement };
+  return { fake, fixture, guard, updates, root: fixture.nativeElement as HTMLElement };
 }
 
 function keydown(init: KeyboardEventInit): KeyboardEvent {
@@ -116,4 +124,17 @@ describe('RootComponent', () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(browser.fake.callsOf('restoreSessionOnStartup')).toEqual([]);
   });
+  const startupChecks: { name: string; isDesktop: boolean; enabled: boolean; checks: number }[] = [
+    { name: 'checks for updates after the close guard when the setting is on', isDesktop: true, enabled: true, checks: 1 },
+    { name: 'runs no update check with the setting off', isDesktop: true, enabled: false, checks: 0 },
+    { name: 'runs no update check in browser mode', isDesktop: false, enabled: true, checks: 0 },
+  ];
+  for (const { name, isDesktop, enabled, checks } of startupChecks) {
+    it(name, async () => {
+      const { updates, guard } = await mount(isDesktop, enabled);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      expect(updates.startupChecks).toBe(checks);
+      if (checks > 0) expect(guard.decide).not.toBeNull();
+    });
+  }
 });

@@ -8,6 +8,8 @@ import { LicensesDialogComponent } from '../preferences/licenses-dialog/licenses
 import { LicensesStore } from '../preferences/licenses-dialog/licenses.store';
 import { SettingsDialogComponent } from '../preferences/settings-dialog/settings-dialog.component';
 import { SettingsStore } from '../preferences/settings.store';
+import { UpdateDialogComponent } from '../preferences/update-dialog.component';
+import { UpdateStore } from '../preferences/update.store';
 import { DeleteDialogComponent } from '../workspace/prompts/delete-dialog.component';
 import { UnsavedDialogComponent } from '../workspace/prompts/unsaved-dialog.component';
 import { WorkspaceCoordinator } from '../workspace/workspace-coordinator';
@@ -27,6 +29,7 @@ import { WindowService } from './window.service';
     SettingsDialogComponent,
     TranslocoPipe,
     UnsavedDialogComponent,
+    UpdateDialogComponent,
   ],
   templateUrl: './root.component.html',
   host: {
@@ -43,6 +46,7 @@ export class RootComponent implements OnInit, OnDestroy {
   protected readonly settings = inject(SettingsStore);
   protected readonly coordinator = inject(WorkspaceCoordinator);
   protected readonly licenses = inject(LicensesStore);
+  protected readonly updates = inject(UpdateStore);
   private readonly router = inject(Router);
   private readonly desktop = inject(DesktopBridge);
   private readonly windowService = inject(WindowService);
@@ -83,6 +87,7 @@ export class RootComponent implements OnInit, OnDestroy {
     this.unlistenClose = unlisten;
     await this.coordinator.restoreSessionOnStartup();
     // Files handed over by the system are taken next, so that one opens in place of the restored session.
+    if (this.settings.checkUpdatesEnabled()) void this.updates.checkOnStartup();
   }
 
   onCompositionStart(): void {

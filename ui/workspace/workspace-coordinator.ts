@@ -205,6 +205,10 @@ export class WorkspaceCoordinator {
   quitApplication(): Promise<void> {
     return this.leaving.quitApplication();
   }
+  /** Before a restart into an update, as before quitting: true once unsaved text is resolved and the session written. */
+  prepareRestart(): Promise<boolean> {
+    return this.leaving.handleWindowCloseRequest();
+  }
   changeLanguage(language: LanguageSetting): Promise<void> {
     return this.leaving.changeLanguage(language);
   }

@@ -60,8 +60,9 @@ export function scratchHome() {
 
 export class AppSession {
   // Rejects when the app ends before its session has started, or has not started within
-  // `startTimeoutMs`; the driver and the app are ended then.
-  static async start(home, { env = {}, args = [], app = appBinary } = {}) {
+  // `startTimeoutMs`; the driver and the app are ended then. `user` ({ uid, gid }) runs the driver
+  // and the app as that user (the scratch home must be theirs).
+  static async start(home, { env = {}, args = [], app = appBinary, user = undefined } = {}) {
     const port = await freePort();
     const exitFile = join(home.root, `exit-${port}`);
     const driver = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
@@ -76,6 +77,7 @@ export class AppSession {
         NO_AT_BRIDGE: '1',
       },
       stdio: ['ignore', 'ignore', 'pipe'],
+      ...(user ?? {}),
     });
     let log = '';
     driver.stderr.on('data', (chunk) => { log += chunk; });
