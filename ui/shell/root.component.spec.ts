@@ -4,18 +4,38 @@ import { provideRouter } from '@angular/router';
 import { CoordinatorMethod, FakeCoordinator, provideEnglish, provideFakeCoordinator, settle, textOf } from '../workspace/testing/view-testing';
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { DesktopBridge } from './desktop-bridge';
+import { AppMenuService } from './app-menu.service';
 import { RootComponent } from './root.component';
+import { SystemOpenService } from './system-open.service';
 import { WindowService } from './window.service';
 
 async function mount(isDesktop: boolean) {
   const fake = new FakeCoordinator();
   const guard = { decide: null as null | (() => Promise<boolean>), removed: 0 };
+  const opening = { onPath: null as null | ((path: string) => void), removed: 0, disposed: 0, synced: [] as unknown[] };
   TestBed.configureTestingModule({
     providers: [
       provideEnglish(),
       provideRouter([{ path: '**', children: [] }]),
       provideFakeCoordinator(fake),
       { provide: DesktopBridge, useValue: { isDesktop } },
+      {
+        provide: SystemOpenService,
+        useValue: {
+          install: async (onPath: (path: string) => void) => {
+            opening.onPath = onPath;
+            return () => opening.removed++;
+          },
+        },
+      },
+      {
+        provide: AppMenuService,
+        useValue: {
+          install: async () => undefined,
+          syncEnabled: (state: unknown) => opening.synced.push(state),
+          dispose: () => opening.disposed++,
+        },
+      },
       {
         provide: WindowService,
         useValue: {
@@ -30,7 +50,7 @@ async function mount(isDesktop: boolean) {
   (fake as unknown as Record<string, unknown>)['handleWindowCloseRequest'] = async () => true;
   const fixture = TestBed.createComponent(RootComponent);
   await settle(fixture);
-  return { fake, fixture, guard, root: fixture.nativeElement as HTMLElement };
+  return { fake, fixture, guard, opening, root: fixture.nativeElement as HTMLElement };
 }
 
 function keydown(init: KeyboardEventInit): KeyboardEvent {
@@ -102,5 +122,15 @@ describe('RootComponent', () => {
     TestBed.resetTestingModule();
     const browser = await mount(false);
     expect(browser.guard.decide).toBeNull();
+  });
+
+  it('after the close guard takes handed-over files into openRecentFile, and undoes it all on destroy', async () => {
+    const { fake, fixture, opening } = await mount(true);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    opening.onPath?.('/home/u/a.md');
+    expect(fake.callsOf('openRecentFile')).toEqual([['/home/u/a.md']]);
+    expect(opening.synced.at(-1)).toEqual({ hasDocument: false, hasFolder: false, canSave: false });
+    fixture.destroy();
+    expect([opening.removed, opening.disposed]).toEqual([1, 1]);
   });
 });
