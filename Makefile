@@ -4,8 +4,11 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# `make install`: a per-user install by default; DESTDIR stages it elsewhere.
+PREFIX ?= $(HOME)/.local
+DESTDIR ?=
 
-.PHONY: all deps npm ui backend build run test test-backend test-ui test-e2e bench clean
+.PHONY: all deps npm ui backend build run install install-files test test-backend test-ui test-e2e bench clean
 
 all: build
 
@@ -32,6 +35,13 @@ build: ui
 
 run: build
 	./$(BUILD_DIR)/ruvo
+
+install: build
+	@$(MAKE) --no-print-directory install-files
+
+# Installs what is already built: the executable, the desktop entry and the icon.
+install-files:
+	@scripts/install.sh "$(BUILD_DIR)" "$(PREFIX)" "$(DESTDIR)"
 
 test-backend:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

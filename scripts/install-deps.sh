@@ -16,8 +16,8 @@ PACKAGES=(
   xvfb xauth openbox webkit2gtk-driver chromium dbus-x11 at-spi2-core
   # end-to-end: closing the window through the window manager, reading the clipboard
   wmctrl xclip
-  # tests: checking the launch-at-login entry
-  desktop-file-utils
+  # tests: real key events, the desktop entries' check, the menu bar through the accessibility tree
+  xdotool desktop-file-utils python3-gi gir1.2-atspi-2.0
   # updater tests: signing with the real tool, test certificates
   minisign openssl
   # benchmarks

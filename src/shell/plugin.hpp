@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,14 @@ class PluginHost {
   virtual bool automation() const = 0;
   // The main window; null once it is destroyed.
   virtual GtkWindow* main_window() = 0;
+  // The main window's web view and the vertical box holding it (the menu bar goes at its top); null
+  // once the window is destroyed.
+  virtual WebKitWebView* web_view() = 0;
+  virtual GtkBox* window_box() = 0;
+  // The generation of the page now shown, raised by every new document.
+  virtual std::uint64_t page_generation() const = 0;
+  // Sends a message to channel `channel` of page `page`; dropped when another page is shown by then.
+  virtual void send_to_channel(std::uint64_t page, std::uint32_t channel, const Json& message) = 0;
   virtual ResourceTable& resources() = 0;
   virtual EventRegistry& events() = 0;
   // Sends the event to every listener of the page.

@@ -5,6 +5,7 @@
 #include "shell/clipboard_plugin.hpp"
 #include "shell/dialog_plugin.hpp"
 #include "shell/event_plugin.hpp"
+#include "shell/menu_plugin.hpp"
 #include "shell/process_plugin.hpp"
 #include "shell/resources_plugin.hpp"
 #include "shell/store_plugin.hpp"
@@ -27,6 +28,7 @@ constexpr PluginEntry kPlugins[] = {
     {"window", &make_window_plugin, true},
     {"app", &make_app_plugin, true},
     {"resources", &make_resources_plugin, true},
+    {"menu", &make_menu_plugin, true},
     {"clipboard-manager", &make_clipboard_plugin, false},
     {"dialog", &make_dialog_plugin, false},
     {"store", &make_store_plugin, false},

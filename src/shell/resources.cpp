@@ -10,7 +10,14 @@ std::uint32_t ResourceTable::add(std::shared_ptr<Resource> resource) {
   return rid;
 }
 
-bool ResourceTable::close(std::uint32_t rid) { return resources_.erase(rid) > 0; }
+bool ResourceTable::close(std::uint32_t rid) {
+  const auto it = resources_.find(rid);
+  if (it == resources_.end()) return false;
+  const auto owned = it->second->owned_rids();
+  resources_.erase(it);
+  for (const auto child : owned) close(child);
+  return true;
+}
 
 Result<std::uint32_t> read_rid(const Json& arguments, const char* key) {
   const auto it = arguments.find(key);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "core/json.hpp"
 #include "core/result.hpp"
@@ -15,6 +16,8 @@ namespace app_lib::shell {
 class Resource {
  public:
   virtual ~Resource() = default;
+  // Handles released together with this one.
+  virtual std::vector<std::uint32_t> owned_rids() const { return {}; }
 };
 
 class ResourceTable {
@@ -27,8 +30,17 @@ class ResourceTable {
     const auto it = resources_.find(rid);
     return it == resources_.end() ? nullptr : std::dynamic_pointer_cast<T>(it->second);
   }
-  // Forgets the id; answers whether it was open.
+  // Forgets the id and those its resource owns; answers whether it was open.
   bool close(std::uint32_t rid);
+  // Closes every open id whose resource `test` accepts.
+  template <typename Test>
+  void close_if(Test test) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& [rid, resource] : resources_) {
+      if (test(*resource)) ids.push_back(rid);
+    }
+    for (const auto rid : ids) close(rid);
+  }
   std::size_t size() const { return resources_.size(); }
 
  private:

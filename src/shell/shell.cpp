@@ -160,6 +160,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
   GObjectPtr<WebKitWebContext> web_context;
   GtkWidget* window = nullptr;    // owned by GTK
   WebKitWebView* view = nullptr;  // owned by the window
+  GtkBox* box = nullptr;          // owned by the window: the menu bar above the view
   bool started = false;
   bool close_allowed = false;
   int exit_status = 0;
@@ -203,6 +204,12 @@ struct Shell::Impl final : AppHandle, PluginHost {
   const app_config::ConfigContext& config() const override { return config_context; }
   bool automation() const override { return options.automation; }
   GtkWindow* main_window() override { return window ? GTK_WINDOW(window) : nullptr; }
+  WebKitWebView* web_view() override { return view; }
+  GtkBox* window_box() override { return box; }
+  std::uint64_t page_generation() const override { return generation.load(); }
+  void send_to_channel(std::uint64_t page, std::uint32_t channel, const Json& message) override {
+    post_to_page(page, channel, message);
+  }
   ResourceTable& resources() override { return resource_table; }
   EventRegistry& events() override { return event_registry; }
   const std::string& executable_path() const override { return options.executable; }
@@ -399,10 +406,10 @@ struct Shell::Impl final : AppHandle, PluginHost {
     g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::on_load_changed), this);
 
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_end(GTK_BOX(box), GTK_WIDGET(view), TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(window), box);
-    gtk_widget_show_all(box);
+    box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    gtk_box_pack_end(box, GTK_WIDGET(view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(box));
+    gtk_widget_show_all(GTK_WIDGET(box));
 
     g_signal_connect(window, "delete-event", G_CALLBACK(&Impl::on_delete_event), this);
     g_signal_connect(window, "configure-event", G_CALLBACK(&Impl::on_configure), this);
@@ -420,6 +427,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
   static void on_destroy(GtkWidget*, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     impl->view = nullptr;
+    impl->box = nullptr;
     impl->window = nullptr;
   }
 

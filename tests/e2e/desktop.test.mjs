@@ -217,10 +217,11 @@ test('a value set just before SIGTERM is written on the way out', { timeout: 900
     assert.equal(readFileSync(home.dataFile('scratch.json'), 'utf8'), '{\n  "openTabs": [\n    "/tmp/a.md"\n  ]\n}');
   }));
 
-test('files handed over at launch wait in the queue until the page takes them', { timeout: 90000 }, () =>
+test('files handed over at launch are taken by the page at start-up, which tries the first', { timeout: 90000 }, () =>
   withHome((home) =>
     withApp(home, { args: ['/tmp/first note.md', 'file://localhost/tmp/second%20note.md', 'file://elsewhere/x.md'] }, async (app) => {
-      assert.deepEqual((await app.invoke('take_pending_open_paths')).ok, ['/tmp/first note.md', '/tmp/second note.md']);
+      // Neither file exists: opening the first fails in the error toast, and nothing is left queued.
+      await app.waitFor(`document.querySelector('[data-part="errorToast"]') !== null`);
       assert.deepEqual((await app.invoke('take_pending_open_paths')).ok, []);
     }),
   ));

@@ -19,6 +19,7 @@ import { untitledKey } from '../workspace/path-kinds';
 import { CursorPosition } from '../workspace/workspace-types';
 import { ModelRegistry } from './model-registry';
 import { MonacoLoader, MonacoNamespace } from './monaco-loader';
+import { registerEditorForMenu } from './editor-menu-commands';
 
 /** The progress of a scroll position through its scrollable extent, 0 when nothing can scroll. */
 export function scrollProgressOf(scrollTop: number, contentHeight: number, visibleHeight: number): number {
@@ -115,6 +116,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       ...this.options(),
     });
     this.editor = created;
+    const unregister = registerEditorForMenu(created);
+    this.disposables.push({ dispose: unregister });
     this.disposables.push(
       created.onDidChangeModelContent(() =>
         this.zone.run(() => {

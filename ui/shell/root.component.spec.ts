@@ -8,13 +8,16 @@ import { UpdateStore } from '../preferences/update.store';
 import { CoordinatorMethod, FakeCoordinator, provideEnglish, provideFakeCoordinator, settle, textOf } from '../workspace/testing/view-testing';
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { DesktopBridge } from './desktop-bridge';
+import { AppMenuService } from './app-menu.service';
 import { RootComponent } from './root.component';
+import { SystemOpenService } from './system-open.service';
 import { WindowService } from './window.service';
 
 async function mount(isDesktop: boolean, checkUpdatesEnabled = false) {
   const fake = new FakeCoordinator();
   const updates = { open: () => false, startupChecks: 0, checkOnStartup: async () => void updates.startupChecks++ };
   const guard = { decide: null as null | (() => Promise<boolean>), removed: 0, restoresBefore: -1 };
+  const opening = { onPath: null as null | ((path: string) => void), removed: 0, disposed: 0, synced: [] as unknown[] };
   TestBed.configureTestingModule({
     providers: [
       provideEnglish(),
@@ -23,6 +26,23 @@ async function mount(isDesktop: boolean, checkUpdatesEnabled = false) {
       { provide: DesktopBridge, useValue: { isDesktop } },
       { provide: UpdateStore, useValue: updates },
       { provide: SettingsStorage, useValue: { load: async () => copyOfDefaultSettings(), persist: async () => undefined } },
+      {
+        provide: SystemOpenService,
+        useValue: {
+          install: async (onPath: (path: string) => void) => {
+            opening.onPath = onPath;
+            return () => opening.removed++;
+          },
+        },
+      },
+      {
+        provide: AppMenuService,
+        useValue: {
+          install: async () => undefined,
+          syncEnabled: (state: unknown) => opening.synced.push(state),
+          dispose: () => opening.disposed++,
+        },
+      },
       {
         provide: WindowService,
         useValue: {
@@ -39,7 +59,7 @@ async function mount(isDesktop: boolean, checkUpdatesEnabled = false) {
   TestBed.inject(SettingsStore).setCheckUpdatesEnabled(checkUpdatesEnabled);
   const fixture = TestBed.createComponent(RootComponent);
   await settle(fixture);
-  return { fake, fixture, guard, updates, root: fixture.nativeElement as HTMLElement };
+  return { fake, fixture, guard, updates, opening, root: fixture.nativeElement as HTMLElement };
 }
 
 function keydown(init: KeyboardEventInit): KeyboardEvent {
@@ -137,4 +157,13 @@ describe('RootComponent', () => {
       if (checks > 0) expect(guard.decide).not.toBeNull();
     });
   }
+  it('after the close guard takes handed-over files into openRecentFile, and undoes it all on destroy', async () => {
+    const { fake, fixture, opening } = await mount(true);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    opening.onPath?.('/home/u/a.md');
+    expect(fake.callsOf('openRecentFile')).toEqual([['/home/u/a.md']]);
+    expect(opening.synced.at(-1)).toEqual({ hasDocument: false, hasFolder: false, canSave: false });
+    fixture.destroy();
+    expect([opening.removed, opening.disposed]).toEqual([1, 1]);
+  });
 });

@@ -4,6 +4,7 @@ import { NavigationEnd, Router, RouterOutlet } from '@angular/router';
 import { TranslocoPipe } from '@jsverse/transloco';
 import { filter } from 'rxjs';
 
+import { LanguageService } from '../preferences/language.service';
 import { LicensesDialogComponent } from '../preferences/licenses-dialog/licenses-dialog.component';
 import { LicensesStore } from '../preferences/licenses-dialog/licenses.store';
 import { SettingsDialogComponent } from '../preferences/settings-dialog/settings-dialog.component';
@@ -14,11 +15,23 @@ import { DeleteDialogComponent } from '../workspace/prompts/delete-dialog.compon
 import { UnsavedDialogComponent } from '../workspace/prompts/unsaved-dialog.component';
 import { WorkspaceCoordinator } from '../workspace/workspace-coordinator';
 import { WorkspaceStore } from '../workspace/workspace.store';
+import { MenuHandlers } from './app-menu-layout';
+import { AppMenuService } from './app-menu.service';
 import { DesktopBridge } from './desktop-bridge';
 import { ImeState, imeCheck, imeCompositionEnded, imeCompositionStarted, imeIdle } from './ime-guard';
 import { targetPageOf } from './page-selection';
 import { shortcutOf } from './shortcut-keys';
+import { SystemOpenService } from './system-open.service';
 import { WindowService } from './window.service';
+
+/**
+ * Menu commands whose features are connected elsewhere (search and replace in files, the update
+ * check, the licences dialog); until then choosing them does nothing.
+ */
+export const pendingMenuHooks = {
+  searchInFiles: (): void => undefined,
+  replaceInFiles: (): void => undefined,
+};
 
 @Component({
   selector: 'app-root',
@@ -50,9 +63,13 @@ export class RootComponent implements OnInit, OnDestroy {
   private readonly router = inject(Router);
   private readonly desktop = inject(DesktopBridge);
   private readonly windowService = inject(WindowService);
+  private readonly language = inject(LanguageService);
+  private readonly menu = inject(AppMenuService);
+  private readonly systemOpen = inject(SystemOpenService);
   private readonly navigated = toSignal(this.router.events.pipe(filter((event) => event instanceof NavigationEnd)));
 
   private unlistenClose: (() => void) | null = null;
+  private unlistenSystemOpen: (() => void) | null = null;
   private destroyed = false;
   readonly ime = signal<ImeState>(imeIdle);
 
@@ -64,6 +81,48 @@ export class RootComponent implements OnInit, OnDestroy {
       const target = targetPageOf(this.workspace.hasWorkspace(), this.workspace.hasDocument());
       if (this.router.url !== target) void this.router.navigateByUrl(target);
     });
+    // Menu build: once the settings are loaded, again on every change of a recent list or the language.
+    effect(() => {
+      if (!this.desktop.isDesktop || !this.settings.initialized()) return;
+      const recent = { recentFiles: this.settings.recentFiles(), recentFolders: this.settings.recentFolders() };
+      const language = this.language.activeLanguage();
+      void this.language
+        .loadCatalogue(language)
+        .then(() => this.menu.install(this.menuHandlers(), recent, language))
+        .catch((failure: unknown) => console.error('menu build failed:', failure));
+    });
+    // Enabled-state sync with the workspace.
+    effect(() => {
+      if (!this.desktop.isDesktop) return;
+      const hasDocument = this.workspace.hasDocument();
+      this.menu.syncEnabled({
+        hasDocument,
+        hasFolder: this.workspace.isFolderOpen(),
+        canSave: hasDocument && this.workspace.activeKind() === 'text',
+      });
+    });
+  }
+
+  /** What each menu item starts; none is waited for. */
+  menuHandlers(): MenuHandlers {
+    const c = this.coordinator;
+    return {
+      newDocument: () => void c.newDocument(),
+      openFile: () => void c.openFile(),
+      openFolder: () => void c.openFolder(),
+      openRecentFile: (path) => void c.openRecentFile(path),
+      openRecentFolder: (path) => void c.openRecentFolder(path),
+      save: () => void c.save(),
+      saveAs: () => void c.saveAs(),
+      saveAll: () => void c.saveAll(),
+      closeFile: () => void c.closeActiveTab(),
+      closeFolder: () => void c.closeFolder(),
+      searchInFiles: () => pendingMenuHooks.searchInFiles(),
+      replaceInFiles: () => pendingMenuHooks.replaceInFiles(),
+      checkForUpdates: () => void this.updates.checkInteractive(),
+      showThirdPartyLicenses: () => void this.licenses.show(),
+      quit: () => void c.quitApplication(),
+    };
   }
 
   ngOnInit(): void {
@@ -75,18 +134,24 @@ export class RootComponent implements OnInit, OnDestroy {
     this.destroyed = true;
     this.unlistenClose?.();
     this.unlistenClose = null;
+    this.unlistenSystemOpen?.();
+    this.unlistenSystemOpen = null;
+    this.menu.dispose();
   }
 
-  /** Inside the shell, each step after the previous one: the close guard, then the session restore. */
+  /**
+   * Inside the shell, each step after the previous one: the close guard, the session restore, the files
+   * handed over by the system (one of them opens in place of the restored session), the update check.
+   */
   private async startUp(): Promise<void> {
     const unlisten = await this.windowService.installCloseGuard(() => this.coordinator.handleWindowCloseRequest());
-    if (this.destroyed) {
-      unlisten();
-      return;
-    }
+    if (this.destroyed) return unlisten();
     this.unlistenClose = unlisten;
     await this.coordinator.restoreSessionOnStartup();
-    // Files handed over by the system are taken next, so that one opens in place of the restored session.
+    if (this.destroyed) return;
+    const unlistenOpen = await this.systemOpen.install((path) => void this.coordinator.openRecentFile(path));
+    if (this.destroyed) return unlistenOpen();
+    this.unlistenSystemOpen = unlistenOpen;
     if (this.settings.checkUpdatesEnabled()) void this.updates.checkOnStartup();
   }
 

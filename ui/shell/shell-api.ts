@@ -26,6 +26,29 @@ export interface ShellEvent<T> {
   readonly payload: T;
 }
 
+/** A standard item of the native menu; the shell gives each its platform's meaning. */
+export type PredefinedMenuItem =
+  | 'About'
+  | 'Hide'
+  | 'HideOthers'
+  | 'ShowAll'
+  | 'Undo'
+  | 'Redo'
+  | 'Cut'
+  | 'Copy'
+  | 'Paste'
+  | 'SelectAll'
+  | 'Minimize'
+  | 'Fullscreen'
+  | 'BringAllToFront';
+
+export interface MenuItemOptions {
+  readonly id: string;
+  readonly text: string;
+  readonly accelerator?: string;
+  readonly enabled?: boolean;
+}
+
 export interface StoreLoadOptions {
   readonly autoSave?: number;
 }
@@ -85,6 +108,48 @@ export class ShellApi {
 
   restartProcess(): Promise<void> {
     return this.desktop.invoke<void>('plugin:process|restart', {});
+  }
+
+  /** A normal menu item; `onChosen` runs each time it is chosen. Answers its resource id. */
+  async menuItem(options: MenuItemOptions, onChosen: () => void): Promise<number> {
+    const handler = this.desktop.channel(() => onChosen());
+    const [rid] = await this.desktop.invoke<[number, string]>('plugin:menu|new', { kind: 'MenuItem', options, handler });
+    return rid;
+  }
+
+  async menuPredefined(item: PredefinedMenuItem, text: string, aboutName?: string): Promise<number> {
+    const options = aboutName === undefined ? { item, text } : { item, text, aboutName };
+    const [rid] = await this.desktop.invoke<[number, string]>('plugin:menu|new', { kind: 'Predefined', options });
+    return rid;
+  }
+
+  async menuSeparator(): Promise<number> {
+    const [rid] = await this.desktop.invoke<[number, string]>('plugin:menu|new', { kind: 'Separator', options: {} });
+    return rid;
+  }
+
+  async menuSubmenu(text: string, items: readonly number[]): Promise<number> {
+    const options = { id: '', text, items };
+    const [rid] = await this.desktop.invoke<[number, string]>('plugin:menu|new', { kind: 'Submenu', options });
+    return rid;
+  }
+
+  async menu(items: readonly number[]): Promise<number> {
+    const [rid] = await this.desktop.invoke<[number, string]>('plugin:menu|new', { kind: 'Menu', options: { items } });
+    return rid;
+  }
+
+  menuSetAsAppMenu(rid: number): Promise<void> {
+    return this.desktop.invoke<void>('plugin:menu|set_as_app_menu', { rid });
+  }
+
+  menuSetEnabled(rid: number, enabled: boolean): Promise<void> {
+    return this.desktop.invoke<void>('plugin:menu|set_enabled', { rid, enabled });
+  }
+
+  /** Releases a resource id (a menu with everything it holds, a store handle). */
+  closeResource(rid: number): Promise<void> {
+    return this.desktop.invoke<void>('plugin:resources|close', { rid });
   }
 
   /** Listens for a shell event; answers the function that stops listening. */

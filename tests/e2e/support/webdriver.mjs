@@ -71,10 +71,11 @@ export class AppSession {
         ...process.env,
         ...home.env,
         MESA_SHADER_CACHE_DISABLE: 'true',
+        // No accessibility bus unless a test asks for one.
+        NO_AT_BRIDGE: '1',
         ...env,
         RUVO_APP_UNDER_TEST: app,
         RUVO_EXIT_FILE: exitFile,
-        NO_AT_BRIDGE: '1',
       },
       stdio: ['ignore', 'ignore', 'pipe'],
       ...(user ?? {}),

@@ -1,0 +1,219 @@
+// The native menu bar of the real application under Xvfb: its accelerators pressed as real X key
+// events (xdotool), its labels and enabled states read and its items chosen through the accessibility
+// tree (AT-SPI), and files handed over at launch.
+import assert from 'node:assert/strict';
+import { execFile, execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+import { PageActions } from './support/page-actions.mjs';
+import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+
+const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
+const probe = join(dirname(fileURLToPath(import.meta.url)), 'support', 'atspi-menu.py');
+const run = promisify(execFile);
+
+const png = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+);
+
+/** A session bus of the test's own, so the app's accessibility tree can be read. */
+async function privateBus() {
+  const daemon = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const address = await new Promise((resolve) => daemon.stdout.once('data', (d) => resolve(d.toString().trim())));
+  return { address, stop: () => daemon.kill() };
+}
+
+/** Starts the app with `args` and the accessibility bridge on. */
+async function launch(home, bus, args = []) {
+  const env = { DBUS_SESSION_BUS_ADDRESS: bus.address, NO_AT_BRIDGE: '0', GTK_A11Y: 'atk' };
+  const app = await AppSession.start(home, { args, env });
+  return { app, page: new PageActions(app) };
+}
+
+async function menuTree(bus) {
+  const { stdout } = await run('/usr/bin/python3', [probe], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+  return JSON.parse(stdout);
+}
+
+async function choose(bus, ...labels) {
+  await run('/usr/bin/python3', [probe, 'click', ...labels], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+}
+
+const submenu = (tree, name) => tree.find((entry) => entry.name === name)?.items ?? [];
+const enabledOf = (items, name) => items.find((entry) => entry.name === name)?.enabled;
+const labels = (items) => items.map((entry) => (entry.separator ? '|' : entry.name));
+
+/** Real key presses to the focused window. */
+const press = (keys) => execFileSync('xdotool', ['key', '--clearmodifiers', keys]);
+const type = (text) => execFileSync('xdotool', ['type', '--delay', '30', text]);
+
+async function settledMenu(bus, test, what) {
+  const deadline = Date.now() + 15000;
+  for (;;) {
+    const tree = await menuTree(bus);
+    if (test(tree)) return tree;
+    if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(tree)}`);
+    await new Promise((r) => setTimeout(r, 200));
+  }
+}
+
+const activeTab = (page, path) =>
+  page.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, path, path);
+
+describe('files handed over at launch and the menu that follows the workspace', { skip }, () => {
+  let home;
+  let bus;
+  before(async () => {
+    home = scratchHome();
+    bus = await privateBus();
+  });
+  after(async () => {
+    bus?.stop();
+    await home?.remove();
+  });
+
+  it('opens the first of two files as a single file; the other is gone and the queue is empty', async () => {
+    const a = join(home.env.HOME, 'a_note.md');
+    const b = join(home.env.HOME, 'b.md');
+    writeFileSync(a, '# A\n');
+    writeFileSync(b, '# B\n');
+    const { app, page } = await launch(home, bus, [a, b]);
+    try {
+      await activeTab(page, a);
+      assert.deepEqual((await app.invoke('take_pending_open_paths')).ok, []);
+      assert.deepEqual(await page.attributes('app-tab-bar [role="tab"]', 'data-path'), [a]);
+      const tree = await settledMenu(bus, (t) => enabledOf(submenu(t, 'File'), 'Save') === true, 'Save enabled');
+      assert.deepEqual(labels(tree), ['Ruvo', 'File', 'Edit', 'Window']);
+      // Left out on Linux: Hide, Hide Others, Show All, Bring All to Front, and the separators they doubled.
+      assert.deepEqual(labels(submenu(tree, 'Ruvo')), ['About Ruvo', 'Third-Party Licenses', '|', 'Check for Updates…', '|', 'Quit Ruvo']);
+      assert.deepEqual(labels(submenu(tree, 'Window')), ['Minimize', 'Full Screen']);
+      // The underscore of the file name stays visible: labels carry no mnemonics.
+      assert.deepEqual(labels(submenu(submenu(tree, 'File'), 'Open Recent')), ['a_note.md']);
+      const file = submenu(tree, 'File');
+      assert.deepEqual([enabledOf(file, 'Close File'), enabledOf(file, 'Close Folder')], [true, false]);
+      assert.equal(enabledOf(submenu(tree, 'Edit'), 'Search in Files'), false);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it('with only an image open, disables the save items and keeps Close File', async () => {
+    const picture = join(home.env.HOME, 'pic.png');
+    writeFileSync(picture, png);
+    const { app, page } = await launch(home, bus, [picture]);
+    try {
+      await activeTab(page, picture);
+      const tree = await settledMenu(bus, (t) => enabledOf(submenu(t, 'File'), 'Save') === false && enabledOf(submenu(t, 'File'), 'Close File') === true, 'image state');
+      const file = submenu(tree, 'File');
+      assert.deepEqual(['Save', 'Save As…', 'Save All', 'Close File', 'Close Folder'].map((n) => enabledOf(file, n)), [false, false, false, true, false]);
+      // The recent files were rebuilt in the new order: the image first.
+      assert.deepEqual(labels(submenu(file, 'Open Recent')), ['pic.png', 'a_note.md']);
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('keyboard commands and editing items in the code editor', { skip }, () => {
+  let home;
+  let bus;
+  let app;
+  let page;
+  let doc;
+  before(async () => {
+    home = scratchHome();
+    bus = await privateBus();
+    doc = join(home.env.HOME, 'doc.md');
+    writeFileSync(doc, 'hello\n');
+    ({ app, page } = await launch(home, bus, [doc]));
+    await activeTab(page, doc);
+    await page.click('.monaco-editor .view-lines');
+    await page.waitFor(() => document.activeElement?.closest('.monaco-editor') !== null, 'focus in the code editor');
+  });
+  after(async () => {
+    await app?.close();
+    bus?.stop();
+    await home?.remove();
+  });
+
+  it('saves with Ctrl+S while the code editor has focus', async () => {
+    press('ctrl+End');
+    type('X');
+    await page.waitFor(() => document.querySelector('.monaco-editor .view-lines').innerText.includes('X'), 'the typed text');
+    press('ctrl+s');
+    const deadline = Date.now() + 10000;
+    while (!readFileSync(doc, 'utf8').includes('X') && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(readFileSync(doc, 'utf8'), 'hello\nX');
+  });
+
+  it('runs the editor\'s own undo and select-all from the Edit menu', async () => {
+    type('Y');
+    await page.waitFor(() => document.querySelector('.monaco-editor .view-lines').innerText.includes('XY'), 'the typed text');
+    await choose(bus, 'Edit', 'Undo');
+    await page.waitFor(() => !document.querySelector('.monaco-editor .view-lines').innerText.includes('Y'), 'the undone text');
+    await choose(bus, 'Edit', 'Select All');
+    await page.waitFor(() => document.querySelector('.monaco-editor .selected-text') !== null, 'a selection');
+    assert.equal(readFileSync(doc, 'utf8'), 'hello\nX');
+  });
+
+  it('asks about unsaved changes before Ctrl+Q quits', async () => {
+    await page.click('.monaco-editor .view-lines');
+    press('ctrl+End');
+    type('Z');
+    await page.waitFor(() => document.querySelector('.monaco-editor .view-lines').innerText.includes('Z'), 'the typed text');
+    press('ctrl+q');
+    await page.find('app-unsaved-dialog [data-choice="cancel"]');
+    await page.click('app-unsaved-dialog [data-choice="cancel"]');
+    assert.equal((await app.invoke('plugin:window|is_visible')).ok, true);
+  });
+
+  it('closes the active tab with Ctrl+W, not the window', async () => {
+    await page.click('.monaco-editor .view-lines');
+    press('ctrl+s');
+    const deadline = Date.now() + 10000;
+    while (!readFileSync(doc, 'utf8').includes('Z') && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+    press('ctrl+w');
+    await page.waitFor(() => document.querySelector('app-tab-bar [role="tab"]') === null, 'no tab left');
+    assert.equal((await app.invoke('plugin:window|is_visible')).ok, true);
+  });
+});
+
+describe('a second launch hands its file to the running instance', { skip }, () => {
+  it('opens the file in the first instance, which puts it first in the recent files', async () => {
+    const home = scratchHome();
+    const bus = await privateBus();
+    // Without --automation the application is unique on its session bus.
+    const env = { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address, NO_AT_BRIDGE: '0', GTK_A11Y: 'atk' };
+    const first = spawn(appBinary, [], { env, stdio: 'ignore' });
+    try {
+      await settledMenu(bus, (t) => labels(t).includes('File'), 'the first instance is up');
+      const note = join(home.env.HOME, 'forwarded.md');
+      writeFileSync(note, '# Forwarded\n');
+      await run(appBinary, [note], { env, cwd: home.env.HOME, timeout: 20000 });
+      const settingsFile = home.dataFile('settings.json');
+      const deadline = Date.now() + 15000;
+      let recent = [];
+      while (Date.now() < deadline) {
+        try {
+          recent = JSON.parse(readFileSync(settingsFile, 'utf8'))['ruvo-settings']?.recentFiles ?? [];
+        } catch {
+          recent = [];
+        }
+        if (recent[0] === note) break;
+        await new Promise((r) => setTimeout(r, 200));
+      }
+      assert.equal(recent[0], note);
+      assert.equal(first.exitCode, null);
+    } finally {
+      first.kill('SIGTERM');
+      await new Promise((r) => (first.exitCode === null ? first.once('exit', r) : r()));
+      bus.stop();
+      await home.remove();
+    }
+  });
+});

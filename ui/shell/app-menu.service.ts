@@ -1,0 +1,116 @@
+import { Injectable, inject } from '@angular/core';
+import { TranslocoService } from '@jsverse/transloco';
+
+import {
+  ChangeableItem,
+  MenuEnabledState,
+  MenuEntry,
+  MenuHandlers,
+  RecentLists,
+  appMenuLayout,
+  changeableItems,
+  enabledItems,
+} from './app-menu-layout';
+import { DesktopBridge } from './desktop-bridge';
+import { ShellApi } from './shell-api';
+
+const allOff: MenuEnabledState = { hasDocument: false, hasFolder: false, canSave: false };
+
+/** Builds the native application menu and keeps its seven changeable items in step with the workspace. */
+@Injectable({ providedIn: 'root' })
+export class AppMenuService {
+  private readonly desktop = inject(DesktopBridge);
+  private readonly shell = inject(ShellApi);
+  private readonly transloco = inject(TranslocoService);
+
+  private installVersion = 0;
+  private appliedMenu: number | null = null;
+  private itemRefs = new Map<ChangeableItem, number>();
+  private lastEnabledState: MenuEnabledState = allOff;
+
+  /** Builds the whole menu in `language` and installs it, unless a newer build or `dispose` came meanwhile. */
+  async install(handlers: MenuHandlers, recent: RecentLists, language: string): Promise<void> {
+    if (!this.desktop.isDesktop) return;
+    const version = ++this.installVersion;
+    const t = (key: string): string => this.transloco.translate(key, {}, language);
+    const refs = new Map<ChangeableItem, number>();
+    const ids = new Map<string, ChangeableItem>(
+      Object.entries(changeableItems).map(([name, id]) => [id, name as ChangeableItem]),
+    );
+    const create = async (entry: MenuEntry): Promise<number> => {
+      switch (entry.kind) {
+        case 'separator':
+          return this.shell.menuSeparator();
+        case 'predefined':
+          return this.shell.menuPredefined(entry.item, entry.text, entry.aboutName);
+        case 'submenu': {
+          const items: number[] = [];
+          for (const child of entry.items) items.push(await create(child));
+          return this.shell.menuSubmenu(entry.text, items);
+        }
+        case 'item': {
+          const run = entry.run;
+          const options = {
+            id: entry.id,
+            text: entry.text,
+            ...(entry.accelerator === undefined ? {} : { accelerator: entry.accelerator }),
+            ...(entry.enabled === undefined ? {} : { enabled: entry.enabled }),
+          };
+          const rid = await this.shell.menuItem(options, () => run?.(handlers));
+          const name = ids.get(entry.id);
+          if (name !== undefined) refs.set(name, rid);
+          return rid;
+        }
+      }
+    };
+    const top: number[] = [];
+    for (const submenu of appMenuLayout(recent, t)) top.push(await create(submenu));
+    const menu = await this.shell.menu(top);
+    if (this.installVersion !== version) {
+      await this.release(menu);
+      return;
+    }
+    await this.shell.menuSetAsAppMenu(menu);
+    this.itemRefs = refs;
+    const previous = this.appliedMenu;
+    this.appliedMenu = menu;
+    if (previous !== null) await this.release(previous);
+    await this.applyEnabledState(this.lastEnabledState);
+  }
+
+  /** Remembers the state and, inside the shell, applies it. */
+  syncEnabled(state: MenuEnabledState): void {
+    this.lastEnabledState = state;
+    if (this.desktop.isDesktop) void this.applyEnabledState(state);
+  }
+
+  /** Sets the seven items one after the other; the first failure stops and is logged. */
+  async applyEnabledState(state: MenuEnabledState): Promise<void> {
+    const enabled = enabledItems(state);
+    try {
+      for (const name of Object.keys(changeableItems) as ChangeableItem[]) {
+        const rid = this.itemRefs.get(name);
+        if (rid !== undefined) await this.shell.menuSetEnabled(rid, enabled[name]);
+      }
+    } catch (error: unknown) {
+      console.warn('ruvo: failed to sync menu enabled state', error);
+    }
+  }
+
+  /** Removes the installed menu and drops any build under way. */
+  dispose(): void {
+    this.installVersion++;
+    const menu = this.appliedMenu;
+    this.appliedMenu = null;
+    this.itemRefs = new Map();
+    if (menu !== null) void this.release(menu);
+  }
+
+  private async release(rid: number): Promise<void> {
+    try {
+      await this.shell.closeResource(rid);
+    } catch {
+      // Releasing never reports failure.
+    }
+  }
+}
