@@ -5,9 +5,10 @@ import { CoordinatorMethod, FakeCoordinator, provideEnglish, provideFakeCoordina
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { DesktopBridge } from './desktop-bridge';
 import { RootComponent } from './root.component';
+import { startApplication } from './start-application';
 import { WindowService } from './window.service';
 
-async function mount(isDesktop: boolean) {
+async function mount(isDesktop: boolean, guardFailure: Error | null = null) {
   const fake = new FakeCoordinator();
   const guard = { decide: null as null | (() => Promise<boolean>), removed: 0 };
   TestBed.configureTestingModule({
@@ -20,6 +21,7 @@ async function mount(isDesktop: boolean) {
         provide: WindowService,
         useValue: {
           installCloseGuard: async (decide: () => Promise<boolean>) => {
+            if (guardFailure !== null) throw guardFailure;
             guard.decide = decide;
             return () => guard.removed++;
           },
@@ -57,6 +59,22 @@ describe('RootComponent', () => {
     });
   }
 
+  it('cycles tabs before the focused element sees the keys, even one that stops them', async () => {
+    const { fake } = await mount(true);
+    const editor = document.body.appendChild(document.createElement('textarea'));
+    const seen: string[] = [];
+    editor.addEventListener('keydown', (event) => {
+      seen.push(event.code);
+      event.stopPropagation();
+    });
+    for (const code of ['BracketRight', 'BracketLeft', 'KeyA']) {
+      editor.dispatchEvent(new KeyboardEvent('keydown', { code, ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }));
+    }
+    editor.remove();
+    expect(fake.callsOf('activateAdjacentTab')).toEqual([[1], [-1]]);
+    expect(seen).toEqual(['KeyA']);
+  });
+
   it('swallows the first press after a composition that ended without Enter', async () => {
     const { fake } = await mount(false);
     document.body.dispatchEvent(new CompositionEvent('compositionstart', { bubbles: true }));
@@ -91,6 +109,18 @@ describe('RootComponent', () => {
     expect(textOf(toast.querySelector('span'))).toBe('The file is too large (3 bytes)');
     toast.querySelector<HTMLButtonElement>('button')!.click();
     expect(fake.callsOf('dismissError')).toEqual([[]]);
+  });
+
+  it('writes a failed start of the application or of its start-up steps to the console under its name', async () => {
+    const written = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const failure = new Error('no window');
+    await startApplication(() => Promise.reject(failure));
+    await mount(true, failure);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const texts = written.mock.calls.map((call) => call[0] as string);
+    written.mockRestore();
+    expect(texts).toHaveLength(2);
+    for (const text of texts) expect(text).toMatch(/^ruvo: /);
   });
 
   it('installs the close guard with the coordinator decision only inside the shell, and removes it on destroy', async () => {

@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, OnDestroy, OnInit, effect, inject, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, DOCUMENT, DestroyRef, OnDestroy, OnInit, effect, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { NavigationEnd, Router, RouterOutlet } from '@angular/router';
 import { TranslocoPipe } from '@jsverse/transloco';
@@ -20,11 +20,11 @@ import { WindowService } from './window.service';
   imports: [DeleteDialogComponent, RouterOutlet, TranslocoPipe, UnsavedDialogComponent],
   templateUrl: './root.component.html',
   host: {
-    class: 'tw:flex tw:h-dvh tw:flex-col tw:bg-ruvo-canvas tw:text-ruvo-text',
+    // Clipped: nothing in the page, a tooltip at the window's edge included, may widen it.
+    class: 'tw:flex tw:h-dvh tw:flex-col tw:overflow-clip tw:bg-ruvo-canvas tw:text-ruvo-text',
     '(document:compositionstart)': 'onCompositionStart()',
     '(document:compositionend)': 'onCompositionEnd()',
     '(document:contextmenu)': 'onContextMenu($event)',
-    '(document:keydown)': 'onKeydown($event)',
   },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
@@ -49,11 +49,17 @@ export class RootComponent implements OnInit, OnDestroy {
       const target = targetPageOf(this.workspace.hasWorkspace(), this.workspace.hasDocument());
       if (this.router.url !== target) void this.router.navigateByUrl(target);
     });
+    // In the capture phase, so that the shortcuts come before the key handling of the focused element
+    // (the code editor takes the bracket keys for folding and stops them).
+    const document = inject(DOCUMENT);
+    const onKeydown = (event: KeyboardEvent) => this.onKeydown(event);
+    document.addEventListener('keydown', onKeydown, true);
+    inject(DestroyRef).onDestroy(() => document.removeEventListener('keydown', onKeydown, true));
   }
 
   ngOnInit(): void {
     if (!this.desktop.isDesktop) return;
-    this.startUp().catch((failure: unknown) => console.error('start-up stopped:', failure));
+    this.startUp().catch((failure: unknown) => console.error('ruvo: start-up stopped:', failure));
   }
 
   ngOnDestroy(): void {
@@ -89,6 +95,7 @@ export class RootComponent implements OnInit, OnDestroy {
     if (action === null) return;
     event.preventDefault();
     if (action.kind === 'adjacentTab') {
+      event.stopPropagation();
       void this.coordinator.activateAdjacentTab(action.delta);
       return;
     }
