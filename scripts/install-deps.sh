@@ -16,6 +16,8 @@ PACKAGES=(
   xvfb xauth openbox webkit2gtk-driver chromium dbus-x11 at-spi2-core
   # end-to-end: closing the window through the window manager, reading the clipboard
   wmctrl xclip
+  # end-to-end: key presses as real X events
+  xdotool
   # benchmarks
   python3 valgrind ripgrep
 )

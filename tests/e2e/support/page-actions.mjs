@@ -122,22 +122,37 @@ export class PageActions {
 }
 
 /**
- * Asks the window manager to close the app's window, as its close button does. The window is found by
- * the app's process (the child of the exit recorder), so other apps on the same display are left alone.
+ * The X window of the app's main window, found by the app's process (the child of the exit recorder),
+ * so that other apps on the same display are left alone.
  */
-export async function closeWindowByManager(app) {
+async function appWindow(app) {
   const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
   const children = readFileSync(`/proc/${recorder}/task/${recorder}/children`, 'utf8').trim().split(/\s+/);
   const deadline = Date.now() + 10000;
   for (;;) {
     const windows = execFileSync('wmctrl', ['-lp']).toString().split('\n');
     const line = windows.find((entry) => children.includes(entry.split(/\s+/)[2]));
-    if (line) {
-      execFileSync('wmctrl', ['-i', '-c', line.split(/\s+/)[0]]);
-      return;
-    }
+    if (line) return line.split(/\s+/)[0];
     if (Date.now() > deadline) throw new Error(`no window of process ${children.join(', ')}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+/** Asks the window manager to close the app's window, as its close button does. */
+export async function closeWindowByManager(app) {
+  execFileSync('wmctrl', ['-i', '-c', await appWindow(app)]);
+}
+
+/**
+ * Gives the app's window the input focus and presses keys there as real X key events, through GTK's
+ * own key handling and input method: each argument is an xdotool key name or chord ("Return",
+ * "ctrl+shift+Tab"), or { type: "text" } for text typed key by key.
+ */
+export async function pressKeys(app, ...keys) {
+  execFileSync('xdotool', ['windowactivate', '--sync', String(Number.parseInt(await appWindow(app), 16))]);
+  for (const key of keys) {
+    const args = typeof key === 'string' ? ['key', '--delay', '40', key] : ['type', '--delay', '40', key.type];
+    execFileSync('xdotool', args);
   }
 }
 
