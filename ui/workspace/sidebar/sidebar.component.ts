@@ -61,7 +61,8 @@ export class SidebarComponent {
   /** The row opens inside the selected folder, which is shown with every folder above it expanded. */
   startCreate(kind: 'file' | 'folder'): void {
     const root = this.workspace.rootPath();
-    for (let dir = this.workspace.selectedDir(); dir !== null && root !== null && dir !== root; ) {
+    let dir = this.workspace.selectedDir();
+    while (root !== null && dir !== null && dir !== root) {
       this.workspace.expandDir(dir);
       const parent = parentDirWithin(dir, root);
       dir = parent === dir ? null : parent;
