@@ -2,9 +2,12 @@
 """Project search figures: search_in_folder against ripgrep on a generated corpus, and a replace.
 
 Generates (fixed seed) about 136 MB in 6,000 documents of Latin, CJK and emoji text, plus skipped
-folders and files of other kinds, warms the cache, then for each query prints the median time of
-search_in_folder inside one ruvo-invoke process (its start-up not counted), the median time of
-ripgrep with the same rules, their ratio and whether the match counts agree. Prints figures only.
+folders and files of other kinds, warms the cache, then runs every query case-sensitively and
+case-insensitively (the search panel's default). For each it prints the median of five runs of
+search_in_folder inside one ruvo-invoke process (its start-up not counted) and of ripgrep with the
+same rules, run in turn in the same rounds, the spread of each ((max - min) / median), their ratio
+and whether the match counts agree; then both ratio columns side by side, and the load average of
+the machine before and after (other work on the machine skews the figures). Prints figures only.
 
 RUVO_SEARCH_CORPUS=<folder> keeps the corpus in that folder and reuses it on the next run.
 """
@@ -20,25 +23,28 @@ import time
 from benchlib import Runner, median_ms, require_invoke
 
 ROUNDS = 5
+CORPUS_VERSION = 2
 DOCUMENTS = 6000
 EXTENSIONS = ["md", "markdown", "txt", "json", "toml", "yaml", "yml"]
 SKIPPED = ["dist", ".git", "target", "node_modules"]
 
 LATIN = ("the quick brown fox jumps over lazy dog remember embers lorem ipsum dolor sit amet consectetur "
-         "adipiscing elit sed do eiusmod tempor incididunt labore dolore magna aliqua enim minim veniam "
+         "adipisci elit sed do eiusmod tempor incididunt labore dolore magna aliqua enim minim veniam "
          "quis nostrud exercitation ullamco laboris nisi aliquip commodo consequat café naïve résumé über "
          "straße señor déjà vu coöperate").split()
 CJK = ["東京", "大阪", "京都", "日本語", "中文", "汉字", "한국어", "서울", "北京", "上海", "書類", "検索", "置換", "文章"]
 EMOJI = ["😀", "🎉", "🚀", "🌸", "🍣", "🐱", "✨", "🔥"]
 
-# (query, caseSensitive, wholeWord, isRegex, label); the counts of their tokens stay under 10000.
+# (query, wholeWord, isRegex, label), each run in both case modes; the counts of their tokens stay
+# under 10000 so that neither side stops early. Only the tokens added below end in "ing".
 QUERIES = [
-    ("zephyrquartz", True, False, False, "rare literal"),
-    ("quixotic", False, False, False, "case-insensitive literal"),
-    ("ember", True, True, False, "whole word"),
-    (r"\d{4}-\d{2}-\d{2}", True, False, True, "regular expression"),
-    ("東京タワー", True, False, False, "CJK literal"),
-    ("nonexistentliteralxyz", True, False, False, "literal, no match"),
+    ("zephyrquartz", False, False, "rare literal"),
+    ("quixotic", False, False, "common literal"),
+    ("東京タワー", False, False, "CJK literal"),
+    ("ember", True, False, "whole word"),
+    (r"\d{4}-\d{2}-\d{2}", False, True, "dates (required literal)"),
+    ("nonexistentliteralxyz", False, False, "no match"),
+    (r"\w+ing\b", False, True, "\\w+ing\\b (no required literal)"),
 ]
 
 
@@ -60,11 +66,12 @@ def generate(root):
     rng = random.Random(20240501)
     pool = [make_line(rng) for _ in range(5000)]
     specials = [
-        (0.00003, lambda: "zephyrquartz"),
+        (0.00003, lambda: rng.choice(["zephyrquartz", "ZephyrQuartz"])),
         (0.0028, lambda: rng.choice(["Quixotic", "QUIXOTIC", "quixotic", "quIxotic"])),
-        (0.0028, lambda: "ember"),
+        (0.0028, lambda: rng.choice(["ember", "ember", "Ember"])),
         (0.0033, lambda: f"{rng.randint(1990, 2030)}-{rng.randint(1, 12):02d}-{rng.randint(1, 28):02d}"),
         (0.0017, lambda: "東京タワー"),
+        (0.002, lambda: rng.choice(["running", "Thinking", "SEARCHING", "sing"])),
     ]
     total = 0
     for d in range(DOCUMENTS):
@@ -120,18 +127,44 @@ def ripgrep(root, query, case_sensitive, whole_word, is_regex):
     return elapsed, count
 
 
+def spread(samples):
+    """(max - min) / median, in per cent."""
+    return (max(samples) - min(samples)) / statistics.median(samples) * 100
+
+
+def measure(runner, root, query, cs, ww, rx, have_rg):
+    """Runs ours and ripgrep in turn, ROUNDS times; answers (ours, rg times, our count, rg count)."""
+    args = {"query": query, "caseSensitive": cs, "wholeWord": ww, "isRegex": rx,
+            "includeGlobs": "", "excludeGlobs": "", "showHidden": False}
+    ours, theirs = [], []
+    count = rg_count = None
+    for i in range(ROUNDS):
+        # Alternate who goes first, so that neither always meets the other's leftovers.
+        for side in ((0, 1) if i % 2 == 0 else (1, 0)):
+            if side == 0:
+                elapsed, answer = runner.call("search_in_folder", args)
+                ours.append(elapsed)
+                count = answer["matchCount"]
+            elif have_rg:
+                elapsed, rg_count = ripgrep(root, query, cs, ww, rx)
+                theirs.append(elapsed)
+    return ours, theirs, count, rg_count
+
+
 def main():
     require_invoke()
     have_rg = shutil.which("rg") is not None
     kept = os.environ.get("RUVO_SEARCH_CORPUS")
     root = kept or tempfile.mkdtemp(prefix="ruvo-search-bench-")
-    marker = os.path.join(root, ".corpus-size")
+    marker = os.path.join(root, f".corpus-size-{CORPUS_VERSION}")
     try:
         if kept and os.path.exists(marker):
             with open(marker) as f:
                 size = int(f.read())
             print(f"corpus: {DOCUMENTS} documents, {size / 1e6:.1f} MB, kept in {root}")
         else:
+            if kept:
+                shutil.rmtree(root, ignore_errors=True)
             start = time.perf_counter()
             size = generate(root)
             elapsed = time.perf_counter() - start
@@ -139,33 +172,37 @@ def main():
             if kept:
                 with open(marker, "w") as f:
                     f.write(str(size))
+        load_before = os.getloadavg()
         runner = Runner()
         runner.call("set_root_dir", {"path": root, "showHidden": False})
+        # Warm the cache (and our process) before the first figure.
         if have_rg:
             ripgrep(root, "warm", True, False, False)
-        print(f"{'query':28} {'ruvo ms':>9} {'rg ms':>9} {'ratio':>6}  counts")
-        for query, cs, ww, rx, label in QUERIES:
-            args = {"query": query, "caseSensitive": cs, "wholeWord": ww, "isRegex": rx,
-                    "includeGlobs": "", "excludeGlobs": "", "showHidden": False}
-            ours, rg_times = [], []
-            answer = None
-            rg_count = None
-            for _ in range(ROUNDS):
-                elapsed, answer = runner.call("search_in_folder", args)
-                ours.append(elapsed)
+        runner.call("search_in_folder", {"query": "warm", "caseSensitive": True, "wholeWord": False,
+                                         "isRegex": False, "includeGlobs": "", "excludeGlobs": "",
+                                         "showHidden": False})
+        print(f"median of {ROUNDS} runs; spread = (max - min) / median")
+        print(f"{'query':34} {'case':5} {'ruvo ms':>8} {'spread':>7} {'rg ms':>8} {'spread':>7} {'ratio':>6}  counts")
+        ratios = {}
+        for query, ww, rx, label in QUERIES:
+            for cs in (True, False):
+                mode = "cs" if cs else "ci"
+                ours, theirs, count, rg_count = measure(runner, root, query, cs, ww, rx, have_rg)
                 if have_rg:
-                    elapsed, rg_count = ripgrep(root, query, cs, ww, rx)
-                    rg_times.append(elapsed)
-            count = answer["matchCount"]
-            if have_rg:
-                ratio = median_ms(ours) / median_ms(rg_times)
-                agree = "agree" if rg_count == count else "DIFFER"
-                print(f"{label:28} {median_ms(ours):9.1f} {median_ms(rg_times):9.1f} {ratio:6.2f}  "
-                      f"{count} vs {rg_count} {agree}")
-            else:
-                print(f"{label:28} {median_ms(ours):9.1f} {'-':>9} {'-':>6}  {count} (ripgrep not installed)")
-            if query == "nonexistentliteralxyz":
-                print(f"{'':28} {DOCUMENTS / statistics.median(ours):9.0f} documents/s")
+                    ratio = median_ms(ours) / median_ms(theirs)
+                    ratios[(label, mode)] = ratio
+                    agree = "agree" if rg_count == count else "DIFFER"
+                    print(f"{label:34} {mode:5} {median_ms(ours):8.1f} {spread(ours):6.0f}% "
+                          f"{median_ms(theirs):8.1f} {spread(theirs):6.0f}% {ratio:6.2f}  {count} vs {rg_count} {agree}")
+                else:
+                    print(f"{label:34} {mode:5} {median_ms(ours):8.1f} {spread(ours):6.0f}% "
+                          f"{'-':>8} {'-':>7} {'-':>6}  {count} (ripgrep not installed)")
+                if query == "nonexistentliteralxyz":
+                    print(f"{'':34} {'':5} {DOCUMENTS / statistics.median(ours):8.0f} documents/s")
+        if ratios:
+            print(f"{'ratio ruvo / ripgrep':34} {'case-sensitive':>15} {'case-insensitive':>17}")
+            for _, _, _, label in QUERIES:
+                print(f"{label:34} {ratios[(label, 'cs')]:15.2f} {ratios[(label, 'ci')]:17.2f}")
         # A replace in one large document, each round undoing the previous one.
         big = os.path.join(root, "big.md")
         with open(big, "w") as out:
@@ -180,6 +217,8 @@ def main():
         print(f"replace in a 2 MB document: {median_ms(times):.1f} ms for {answer['replacedCount']} matches")
         os.remove(big)
         runner.close()
+        load_after = os.getloadavg()
+        print(f"load average (1 min) before {load_before[0]:.1f}, after {load_after[0]:.1f}, on {os.cpu_count()} cores")
     finally:
         if not kept:
             shutil.rmtree(root, ignore_errors=True)

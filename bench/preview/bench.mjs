@@ -47,6 +47,31 @@ function generateDocument() {
   return parts.join('\n');
 }
 
+/** The other documents at the size limit: ordinary sections, and inputs that are pathological for a renderer. */
+function largeDocuments(ordinary) {
+  const limit = 2 * 1024 * 1024;
+  const fit = (text) => text.slice(0, limit);
+  const repeatTo = (make) => {
+    const parts = [];
+    let length = 0;
+    for (let index = 0; length < limit; index++) {
+      const part = make(index);
+      parts.push(part);
+      length += part.length + 1;
+    }
+    return fit(parts.join('\n'));
+  };
+  return [
+    { name: 'ordinary sections at 2 MiB', text: fit(ordinary + '\n\n' + ordinary) },
+    { name: 'one line of 2 MiB', text: fit('lorem ipsum dolor sit amet '.repeat(80000)) },
+    { name: 'plain lines at 2 MiB', text: repeatTo((index) => `plain line ${index} with a few words in it`) },
+    { name: '100,000 list items', text: Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n') },
+    { name: 'deeply nested quotes', text: repeatTo((index) => '> '.repeat(1 + (index % 60)) + `quoted ${index}`) },
+    { name: 'deeply nested lists', text: repeatTo((index) => '  '.repeat(index % 60) + `- nested ${index}`) },
+    { name: 'a table of 2 MiB', text: '| a | b | c |\n|---|---|---|\n' + repeatTo((index) => `| row ${index} | ${index * 3} | cell |`) },
+  ];
+}
+
 function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript' };
   const server = createServer((request, response) => {
@@ -120,6 +145,29 @@ async function main() {
     once('re-render in the other theme (every block anew)', switched);
     const anew = median(warm.map((run) => run.renderedBlocks));
     console.log(`preview: top-level blocks rendered anew per warm re-render: ${anew} of ${first.renderedBlocks}`);
+
+    // Documents at the size limit: each first render in a fresh page, then one-character edits.
+    const spread = (values) =>
+      `median ${median(values).toFixed(0)} ms (spread ${Math.min(...values).toFixed(0)}-${Math.max(...values).toFixed(0)})`;
+    const documents = [{ name: 'ordinary sections at 1 MB', text: source }, ...largeDocuments(source)];
+    for (const { name, text } of documents) {
+      const firsts = [];
+      for (let run = 0; run < warmRuns; run++) {
+        await page.reload();
+        await page.waitForFunction(() => typeof window.ruvoRender === 'function');
+        firsts.push(await timed(text));
+      }
+      const at = text.indexOf(' ', text.length >> 1) + 1;
+      const edits = [];
+      for (let run = 0; run < warmRuns; run++) {
+        edits.push(await timed(text.slice(0, at) + String.fromCharCode(97 + run) + text.slice(at)));
+      }
+      const mib = (text.length / 1048576).toFixed(2);
+      console.log(`preview: ${name} (${mib} MiB), ${warmRuns} runs each`);
+      console.log(`preview:   first render: top shown ${spread(firsts.map((r) => r.firstShown))}; all shown ${spread(firsts.map((r) => r.shown))}`);
+      console.log(`preview:   first render: longest frame ${spread(firsts.map((r) => r.longestFrame))}`);
+      console.log(`preview:   warm re-render after a one-character edit: shown ${spread(edits.map((r) => r.shown))}; longest frame ${spread(edits.map((r) => r.longestFrame))}`);
+    }
   } finally {
     await context.close();
     server.close();

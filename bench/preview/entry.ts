@@ -25,8 +25,22 @@ const view = new PreviewBlocks(content);
  */
 (window as unknown as { ruvoRender: unknown }).ruvoRender = async (source: string, theme: PreviewTheme) => {
   performance.clearMeasures();
+  // Frames keep being counted while the render runs, to find the longest one.
+  const frames: number[] = [];
+  let counting = true;
+  const tick = (time: number) => {
+    frames.push(time);
+    if (counting) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
   const start = performance.now();
-  const result = await renderer.render(source, theme);
+  let firstShown: number | null = null;
+  const result = await renderer.render(source, theme, {
+    onProgress: (partial) => {
+      view.show(partial.blocks);
+      firstShown ??= performance.now() - start;
+    },
+  });
   const domStart = performance.now();
   view.show(result.blocks);
   recordRenderPhase('dom', domStart);
@@ -35,9 +49,20 @@ const view = new PreviewBlocks(content);
   void content.getBoundingClientRect().height;
   recordRenderPhase('layout', layoutStart);
   const laidOut = performance.now() - start;
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  counting = false;
+  const gaps = frames.slice(1).map((time, index) => time - frames[index]);
   const phases: Record<string, number> = {};
   for (const entry of performance.getEntriesByType('measure')) {
     if (entry.name.startsWith(renderPhasePrefix)) phases[entry.name.slice(renderPhasePrefix.length)] = entry.duration;
   }
-  return { shown, laidOut, phases, renderedBlocks: result.renderedBlocks, length: content.innerHTML.length };
+  return {
+    shown,
+    laidOut,
+    firstShown: firstShown ?? shown,
+    longestFrame: Math.max(0, ...gaps),
+    phases,
+    renderedBlocks: result.renderedBlocks,
+    length: content.innerHTML.length,
+  };
 };

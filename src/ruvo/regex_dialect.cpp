@@ -22,6 +22,18 @@ constexpr std::string_view kOctal = "octal escapes are not supported";
 constexpr std::string_view kRecursion = "recursion and subroutine calls are not supported";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_ascii_alnum(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// The code point of the UTF-8 sequence at the start of `bytes` (its lead bits only when ill-formed).
+char32_t code_point(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80 || bytes.size() == 1) return lead;
+  const unsigned mask = lead >= 0xF0 ? 0x07 : lead >= 0xE0 ? 0x0F : 0x1F;
+  char32_t c = lead & mask;
+  for (std::size_t i = 1; i < bytes.size(); ++i) c = (c << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3F);
+  return c;
+}
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 class Translator {
@@ -31,6 +43,8 @@ class Translator {
   std::variant<TranslatedPattern, DialectFault> run() {
     while (pos_ < src_.size() && !fault_) step();
     if (fault_) return *fault_;
+    end_run();
+    if (alternation_) out_.required_literal.clear();
     return std::move(out_);
   }
 
@@ -49,6 +63,34 @@ class Translator {
     pos_ = end;
   }
   void copy_char() { copy_to(pos_ + next_char_length(src_, pos_)); }
+
+  bool top_level() const { return saved_extended_.empty(); }
+  // Literal text: each character matched as itself, and part of the current run at the top level.
+  void literal(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t length = next_char_length(text, i);
+      out_.literals.push_back(code_point(text.substr(i, length)));
+      if (top_level()) {
+        run_.append(text.substr(i, length));
+        run_last_ = length;
+      }
+      i += length;
+    }
+  }
+  void set(std::string_view text) {
+    out_.sets.emplace_back(text);
+    end_run();
+  }
+  void end_run() {
+    if (run_.size() > out_.required_literal.size()) out_.required_literal = run_;
+    run_.clear();
+    run_last_ = 0;
+  }
+  // A quantifier: the item before it may be missing or repeated, so the run ends before it.
+  void quantified() {
+    run_.resize(run_.size() - run_last_);
+    end_run();
+  }
   // Copies through the first `close` at or after `from`, or to the end.
   void copy_through(char close, std::size_t from) {
     const std::size_t end = src_.find(close, from);
@@ -73,6 +115,7 @@ class Translator {
       case '(':
         return group();
       case ')':
+        end_run();
         if (!saved_extended_.empty()) {
           extended_ = saved_extended_.back();
           saved_extended_.pop_back();
@@ -81,14 +124,56 @@ class Translator {
       case '[':
         return char_class();
       case '^':
+        end_run();
         if (mode_ == DialectMode::line_scan) return replace(1, kLineStart);
         return copy_to(pos_ + 1);
       case '$':
+        end_run();
         if (mode_ == DialectMode::line_scan) return replace(1, kLineEnd);
         return copy_to(pos_ + 1);
-      default:
-        return copy_char();
+      case '*':
+      case '+':
+      case '?':
+        quantified();
+        return copy_to(pos_ + 1);
+      case '{': {
+        const std::size_t end = counted_quantifier_end(pos_);
+        if (end == 0) {
+          copy_to(pos_ + 1);
+          return literal("{");
+        }
+        quantified();
+        copy_to(end);
+        after_quantifier_ = true;
+        return;
+      }
+      case '|':
+        if (top_level()) alternation_ = true;
+        end_run();
+        return copy_to(pos_ + 1);
+      case '.':
+        end_run();
+        return copy_to(pos_ + 1);
+      default: {
+        const std::size_t start = pos_;
+        copy_char();
+        return literal(src_.substr(start, pos_ - start));
+      }
     }
+  }
+
+  // The end of the counted quantifier ("{n}", "{n,}", "{n,m}") that starts at `open`, or 0 when the
+  // brace there stands for itself.
+  std::size_t counted_quantifier_end(std::size_t open) const {
+    std::size_t i = open + 1;
+    const std::size_t digits = i;
+    while (is_digit(at(i))) ++i;
+    if (i == digits) return 0;
+    if (at(i) == ',') {
+      ++i;
+      while (is_digit(at(i))) ++i;
+    }
+    return at(i) == '}' ? i + 1 : 0;
   }
 
   void replace(std::size_t length, std::string_view text) {
@@ -111,13 +196,15 @@ class Translator {
     const char n = src_[pos_ + 1];
     switch (n) {
       case 'w':
+        set(kWord);
         return replace(2, kWord);
       case 'W':
+        set(kNotWord);
         return replace(2, kNotWord);
       case 'b':
-        return replace(2, kBoundary);
       case 'B':
-        return replace(2, kNotBoundary);
+        set(kWord);
+        return replace(2, n == 'b' ? kBoundary : kNotBoundary);
       case '0':
       case 'o':
         return fail(kOctal, start);
@@ -127,35 +214,51 @@ class Translator {
       case 'K':
         return fail("\\K is not supported", start);
       case 'Q': {
-        const std::string literal = quoted_literal();
-        return emit(literal, start);
+        const std::size_t end = src_.find("\\E", start + 2);
+        const std::string_view raw = src_.substr(start + 2, end == std::string_view::npos ? end : end - start - 2);
+        emit(quoted_literal(), start);
+        return literal(raw);
       }
       case 'A':
+        end_run();
         if (mode_ == DialectMode::line_scan) return replace(2, kLineStart);
         return copy_to(pos_ + 2);
       case 'z':
       case 'Z':
+        end_run();
         if (mode_ == DialectMode::line_scan) return replace(2, kLineEnd);
         return copy_to(pos_ + 2);
       case 'G':
         if (mode_ == DialectMode::line_scan) return fail("\\G cannot be scanned across lines", start);
+        end_run();
         return copy_to(pos_ + 2);
       case 'p':
       case 'P':
       case 'x':
       case 'N':
-        if (at(pos_ + 2) == '{') return copy_through('}', pos_ + 2);
-        return copy_to(pos_ + 2);
+        if (at(pos_ + 2) == '{') {
+          copy_through('}', pos_ + 2);
+        } else if (n == 'x') {  // up to two hexadecimal digits
+          copy_to(pos_ + 2 + (is_hex(at(pos_ + 2)) ? (is_hex(at(pos_ + 3)) ? 2 : 1) : 0));
+        } else {
+          copy_to(pos_ + (n == 'N' ? 2 : 3));  // \pL names its one-letter property
+        }
+        return set(src_.substr(start, pos_ - start));
       case 'c':
-        return copy_to(pos_ + 2 + (pos_ + 2 < src_.size() ? next_char_length(src_, pos_ + 2) : 0));
+        copy_to(pos_ + 2 + (pos_ + 2 < src_.size() ? next_char_length(src_, pos_ + 2) : 0));
+        return set(src_.substr(start, pos_ - start));
       default:
         if (is_digit(n)) return fail(kBackReference, start);
-        return copy_to(pos_ + 1 + next_char_length(src_, pos_ + 1));
+        copy_to(pos_ + 1 + next_char_length(src_, pos_ + 1));
+        // An escaped letter or digit has a meaning of its own; any other character stands for itself.
+        if (is_ascii_alnum(n)) return set(src_.substr(start, pos_ - start));
+        return literal(src_.substr(start + 1, pos_ - start - 1));
     }
   }
 
   void group() {
     const std::size_t start = pos_;
+    end_run();
     if (at(pos_ + 1) == '*') return fail("backtracking verbs are not supported", start);
     if (at(pos_ + 1) != '?') {
       saved_extended_.push_back(extended_);
@@ -179,6 +282,9 @@ class Translator {
     for (std::string_view opener : {"P<", "<", "'", ":", "|", ">"}) {
       if (starts(opener, rest)) {
         saved_extended_.push_back(extended_);
+        // A group's name is no text to match.
+        if (opener == "P<" || opener == "<") return copy_through('>', rest);
+        if (opener == "'") return copy_through('\'', rest + 1);
         return copy_to(rest + opener.size());
       }
     }
@@ -265,6 +371,7 @@ class Translator {
     }
     if (i >= src_.size()) return copy_to(src_.size());  // unterminated: PCRE2 reports it
     pos_ = i + 1;
+    end_run();
     std::string text;
     if (!not_word) {
       text = std::string(negated ? "[^" : "[") + items + "]";
@@ -274,6 +381,7 @@ class Translator {
       text = items.empty() ? kWord : "(?:(?![" + items + "])" + kWord + ")";
     }
     emit(text, start);
+    out_.sets.push_back(std::move(text));
   }
 
   std::string_view src_;
@@ -284,6 +392,9 @@ class Translator {
   std::vector<bool> saved_extended_;  // the extended flag outside each open group
   TranslatedPattern out_;
   std::optional<DialectFault> fault_;
+  std::string run_;           // the literal text since the last item of another kind, at the top level
+  std::size_t run_last_ = 0;  // the byte length of the run's last character (0: not the last item)
+  bool alternation_ = false;  // the pattern is an alternation at the top level
 };
 
 }  // namespace

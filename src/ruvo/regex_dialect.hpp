@@ -26,6 +26,14 @@ struct TranslatedPattern {
   std::string pcre;                         // the pattern handed to PCRE2
   std::vector<std::size_t> source_offsets;  // for each byte of `pcre`, the offset in the source it came from
   bool sets_case_option = false;            // an option setting names "i": case may be ignored in part
+  // What the pattern matches, item by item, for deciding whether ignoring case can change it: every
+  // character matched as itself, and the PCRE2 text of every class or escape that stands for a set
+  // of characters (a word boundary stands for its word class).
+  std::u32string literals;
+  std::vector<std::string> sets;
+  // The longest run of literal text outside groups that every match holds (empty when there is
+  // none, or when the pattern is an alternation at the top).
+  std::string required_literal;
 };
 
 // A dialect fault, refused before PCRE2 sees the pattern.

@@ -1,9 +1,7 @@
 #include "ruvo/search_files.hpp"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -12,12 +10,16 @@
 #include "ruvo/authorize.hpp"
 #include "ruvo/document_io.hpp"
 #include "ruvo/glob_set.hpp"
+#include "ruvo/search_parallel.hpp"
 #include "ruvo/tree.hpp"
 
 namespace app_lib::ruvo {
 namespace {
 
 constexpr unsigned kMaxSearchThreads = 8;
+// Per thread: files searched ahead of the one taken next, and results with matches held at once.
+constexpr std::size_t kLookAheadPerThread = 256;
+constexpr std::size_t kHeldPerThread = 8;
 
 // The search of one file: nothing when it cannot be read, is too large or is not UTF-8. A file
 // in which the scan finds no candidate is passed over before its encoding is checked.
@@ -28,57 +30,6 @@ std::optional<TextSearch> search_file(RegexMatcher& matcher, const std::string& 
   if (!candidate || !support::is_valid_utf8(bytes.value())) return std::nullopt;
   return search_text_from(matcher, bytes.value(), *candidate, kMaxSearchMatches);
 }
-
-// Files searched by worker threads, their results taken in file order by the calling thread.
-class ParallelSearch {
- public:
-  ParallelSearch(const SearchRegex& regex, const std::vector<std::string>& files)
-      : regex_(regex), files_(files), results_(files.size()), done_(files.size(), 0) {
-    const unsigned hardware = std::max(1U, std::thread::hardware_concurrency());
-    const auto count = static_cast<unsigned>(std::min<std::size_t>({hardware, kMaxSearchThreads, files.size()}));
-    for (unsigned i = 0; i < count; ++i) workers_.emplace_back([this] { work(); });
-  }
-  ParallelSearch(const ParallelSearch&) = delete;
-  ParallelSearch& operator=(const ParallelSearch&) = delete;
-  ~ParallelSearch() { stop_ = true; }  // the jthreads join after this
-
-  // The result of file `index`, waiting for it; indexes are taken in ascending order.
-  std::optional<TextSearch> take(std::size_t index) {
-    std::unique_lock lock(mutex_);
-    awaited_ = index;
-    ready_.wait(lock, [&] { return done_[index] != 0; });
-    return std::move(results_[index]);
-  }
-
- private:
-  void work() {
-    RegexMatcher matcher(regex_);
-    while (!stop_) {
-      const std::size_t index = next_++;
-      if (index >= files_.size()) return;
-      std::optional<TextSearch> result = search_file(matcher, files_[index]);
-      bool awaited = false;
-      {
-        std::lock_guard lock(mutex_);
-        results_[index] = std::move(result);
-        done_[index] = 1;
-        awaited = index == awaited_;
-      }
-      if (awaited) ready_.notify_one();  // the taker wakes only for the file it waits for
-    }
-  }
-
-  const SearchRegex& regex_;
-  const std::vector<std::string>& files_;
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::vector<std::optional<TextSearch>> results_;
-  std::vector<char> done_;
-  std::size_t awaited_ = 0;  // the file the taker waits for (or will wait for next)
-  std::atomic<std::size_t> next_{0};
-  std::atomic<bool> stop_{false};
-  std::vector<std::jthread> workers_;  // last: started after, and joined before, the members above go
-};
 
 }  // namespace
 
@@ -123,7 +74,14 @@ Result<SearchResponse> search_folder(const std::string& root, const SearchOption
     files.push_back(std::move(path));
   }
 
-  ParallelSearch search(regex.value(), files);
+  const unsigned hardware = std::max(1U, std::thread::hardware_concurrency());
+  const auto threads = static_cast<unsigned>(std::min<std::size_t>({hardware, kMaxSearchThreads, files.size()}));
+  const SearchRegex& compiled = regex.value();
+  const auto make = [&]() -> FileSearch {
+    auto matcher = std::make_shared<RegexMatcher>(compiled);
+    return [matcher, &files](std::size_t index) { return search_file(*matcher, files[index]); };
+  };
+  ParallelSearch search(files.size(), make, {threads, kLookAheadPerThread * threads, kHeldPerThread * threads});
   std::size_t total = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::optional<TextSearch> found = search.take(i);

@@ -41,7 +41,8 @@ struct SearchResponse {
 };
 
 // Searches the documents below `root`. Files are read and matched on several threads; the answer
-// is the same, in the same order, as one thread would give. Errors: "invalidRegex: …",
+// is the same, in the same order, as one thread would give, and an exception on one of them is
+// thrown here (the dispatcher answers it as the command's error). Errors: "invalidRegex: …",
 // "invalidGlob: …".
 Result<SearchResponse> search_folder(const std::string& root, const SearchOptions& options);
 

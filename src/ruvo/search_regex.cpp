@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "ruvo/regex_case.hpp"
 #include "ruvo/regex_dialect.hpp"
 
 namespace app_lib::ruvo {
@@ -48,20 +49,20 @@ struct CompileContext {
   CompileContext& operator=(const CompileContext&) = delete;
 };
 
-struct Compiled {
-  pcre2_code* code = nullptr;
-  bool case_exact = false;  // no part of the pattern ignores case
-};
-
-// Compiles `source` of the dialect; the error text quotes `source` and the offset of the fault in it.
-Result<Compiled> compile(std::string_view source, DialectMode mode, bool case_sensitive) {
+// Translates `source` of the dialect; the error text quotes `source` and the offset of the fault in it.
+Result<TranslatedPattern> translate(std::string_view source, DialectMode mode) {
   auto translated = translate_pattern(source, mode);
   if (const auto* fault = std::get_if<DialectFault>(&translated)) {
     return Error{fault_text(fault->message, fault->offset, source)};
   }
-  const auto& pattern = std::get<TranslatedPattern>(translated);
+  return std::move(std::get<TranslatedPattern>(translated));
+}
+
+// Compiles the translation of `source` (not yet for the JIT); errors as `translate`.
+Result<pcre2_code*> compile(std::string_view source, const TranslatedPattern& pattern, DialectMode mode,
+                            bool caseless) {
   std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_DOLLAR_ENDONLY | PCRE2_NEVER_BACKSLASH_C;
-  if (!case_sensitive) options |= PCRE2_CASELESS;
+  if (caseless) options |= PCRE2_CASELESS;
   // The scan may run over bytes not yet checked: ill-formed sequences then simply never match.
   if (mode == DialectMode::line_scan) options |= PCRE2_MATCH_INVALID_UTF;
   CompileContext context;
@@ -82,23 +83,30 @@ Result<Compiled> compile(std::string_view source, DialectMode mode, bool case_se
                  one_line("the compiled expression of " + std::string(source) + " takes " + std::to_string(size) +
                           " bytes, more than the limit of " + std::to_string(kRegexSizeLimit))};
   }
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // without JIT the interpreter runs, with the same results
-  return Compiled{code, case_sensitive && !pattern.sets_case_option};
+  return code;
+}
+
+Result<pcre2_code*> compile_for_jit(std::string_view source, DialectMode mode, bool caseless) {
+  auto pattern = translate(source, mode);
+  if (!pattern.ok()) return std::move(pattern).take_error();
+  auto code = compile(source, pattern.value(), mode, caseless);
+  // Without JIT the interpreter runs, with the same results.
+  if (code.ok()) pcre2_jit_compile(code.value(), PCRE2_JIT_COMPLETE);
+  return code;
 }
 
 // A byte that every match contains, for a pattern the engine cannot skip ahead in by itself (it
 // knows no first code unit and no set of first bytes) but whose last fixed code unit it knows.
 // Only for a pattern in which case counts everywhere: otherwise that unit may stand for several.
-std::optional<char> required_byte(const Compiled& compiled) {
-  if (!compiled.case_exact) return std::nullopt;
+std::optional<char> required_byte(pcre2_code* code) {
   std::uint32_t first_type = 0;
   const std::uint8_t* first_bytes = nullptr;
   std::uint32_t last_type = 0;
   std::uint32_t last = 0;
-  if (pcre2_pattern_info(compiled.code, PCRE2_INFO_FIRSTCODETYPE, &first_type) != 0 || first_type != 0 ||
-      pcre2_pattern_info(compiled.code, PCRE2_INFO_FIRSTBITMAP, &first_bytes) != 0 || first_bytes != nullptr ||
-      pcre2_pattern_info(compiled.code, PCRE2_INFO_LASTCODETYPE, &last_type) != 0 || last_type != 1 ||
-      pcre2_pattern_info(compiled.code, PCRE2_INFO_LASTCODEUNIT, &last) != 0 || last > 0xFF) {
+  if (pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODETYPE, &first_type) != 0 || first_type != 0 ||
+      pcre2_pattern_info(code, PCRE2_INFO_FIRSTBITMAP, &first_bytes) != 0 || first_bytes != nullptr ||
+      pcre2_pattern_info(code, PCRE2_INFO_LASTCODETYPE, &last_type) != 0 || last_type != 1 ||
+      pcre2_pattern_info(code, PCRE2_INFO_LASTCODEUNIT, &last) != 0 || last > 0xFF) {
     return std::nullopt;
   }
   return static_cast<char>(last);
@@ -109,7 +117,9 @@ std::optional<char> required_byte(const Compiled& compiled) {
 SearchRegex::SearchRegex(SearchRegex&& other) noexcept
     : exact_(std::exchange(other.exact_, nullptr)),
       scan_(std::exchange(other.scan_, nullptr)),
-      required_byte_(other.required_byte_) {}
+      required_byte_(other.required_byte_),
+      needle_(std::move(other.needle_)),
+      ignores_case_(other.ignores_case_) {}
 
 SearchRegex& SearchRegex::operator=(SearchRegex&& other) noexcept {
   if (this != &other) {
@@ -118,6 +128,8 @@ SearchRegex& SearchRegex::operator=(SearchRegex&& other) noexcept {
     exact_ = std::exchange(other.exact_, nullptr);
     scan_ = std::exchange(other.scan_, nullptr);
     required_byte_ = other.required_byte_;
+    needle_ = std::move(other.needle_);
+    ignores_case_ = other.ignores_case_;
   }
   return *this;
 }
@@ -130,23 +142,39 @@ SearchRegex::~SearchRegex() {
 Result<SearchRegex> build_search_regex(std::string_view query, bool case_sensitive, bool whole_word, bool is_regex) {
   const std::string body = is_regex ? std::string(query) : escape_literal(query);
   std::string source = body;
+  std::string required_literal;
   if (whole_word) {
-    // The body alone first: a body that closes the wrapping group early must not escape it.
+    // The body alone first: a body that closes the wrapping group early must not escape it. The
+    // wrap puts the body in a group, so its literal text is taken from the body alone.
+    auto alone = translate(body, DialectMode::exact);
+    if (!alone.ok()) return std::move(alone).take_error();
     if (is_regex) {
-      auto alone = compile(body, DialectMode::exact, case_sensitive);
-      if (!alone.ok()) return std::move(alone).take_error();
-      pcre2_code_free(alone.value().code);
+      auto code = compile(body, alone.value(), DialectMode::exact, !case_sensitive);
+      if (!code.ok()) return std::move(code).take_error();
+      pcre2_code_free(code.value());
     }
+    required_literal = std::move(alone.value().required_literal);
     source = "\\b(?:" + body + ")\\b";
   }
-  auto exact = compile(source, DialectMode::exact, case_sensitive);
+  auto pattern = translate(source, DialectMode::exact);
+  if (!pattern.ok()) return std::move(pattern).take_error();
+  if (!whole_word) required_literal = pattern.value().required_literal;
+  // Case counts everywhere, or ignoring it changes nothing: the pattern compiles with case.
+  const bool case_exact =
+      (case_sensitive && !pattern.value().sets_case_option) || ignoring_case_changes_nothing(pattern.value());
+  const bool caseless = !case_sensitive && !case_exact;
+  auto exact = compile(source, pattern.value(), DialectMode::exact, caseless);
   if (!exact.ok()) return std::move(exact).take_error();
+  pcre2_jit_compile(exact.value(), PCRE2_JIT_COMPLETE);
   SearchRegex regex;
-  regex.exact_ = exact.value().code;
-  // A literal is found faster by the engine's own scan, which looks at the bytes after the first.
-  if (is_regex) regex.required_byte_ = required_byte(exact.value());
-  auto scan = compile(source, DialectMode::line_scan, case_sensitive);
-  if (scan.ok()) regex.scan_ = scan.value().code;
+  regex.exact_ = exact.value();
+  regex.ignores_case_ = caseless;
+  regex.needle_ = NeedleScan::make(required_literal, !case_exact);
+  if (regex.needle_) return regex;
+  // A literal of one byte is found faster by the engine's own scan, which looks at the bytes after the first.
+  if (is_regex && case_exact) regex.required_byte_ = required_byte(regex.exact_);
+  auto scan = compile_for_jit(source, DialectMode::line_scan, caseless);
+  if (scan.ok()) regex.scan_ = scan.value();
   return regex;
 }
 
@@ -191,6 +219,10 @@ FindOutcome RegexMatcher::find(std::string_view subject, std::size_t from, Match
 }
 
 FindOutcome RegexMatcher::scan(std::string_view subject, std::size_t from, std::size_t& start) {
+  if (regex_.needle_) {
+    start = regex_.needle_->find(subject, from);
+    return start == std::string_view::npos ? FindOutcome::none : FindOutcome::found;
+  }
   if (regex_.required_byte_) {
     if (from >= subject.size()) return FindOutcome::none;
     const void* found = std::memchr(subject.data() + from, *regex_.required_byte_, subject.size() - from);

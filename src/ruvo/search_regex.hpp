@@ -13,6 +13,7 @@
 
 #include "lib/support/result.hpp"
 #include "ruvo/regex_dialect.hpp"
+#include "ruvo/search_needle.hpp"
 
 struct pcre2_real_code_8;
 struct pcre2_real_match_data_8;
@@ -39,7 +40,9 @@ class SearchRegex {
   ~SearchRegex();
 
   // True when a whole text can be scanned for the first line that may hold a match.
-  bool scans_lines() const { return scan_ != nullptr || required_byte_.has_value(); }
+  bool scans_lines() const { return needle_.has_value() || scan_ != nullptr || required_byte_.has_value(); }
+  // False when the query ignores case but compiled with case, since ignoring it changed nothing.
+  bool ignores_case() const { return ignores_case_; }
 
  private:
   friend class RegexMatcher;
@@ -49,10 +52,15 @@ class SearchRegex {
   pcre2_real_code_8* scan_ = nullptr;  // see DialectMode::line_scan; may be absent
   // A byte found in every match, where one is known: the scan then looks for it alone.
   std::optional<char> required_byte_;
+  // Literal text found in every match, where the pattern shows some: the scan looks for it first.
+  std::optional<NeedleScan> needle_;
+  bool ignores_case_ = false;
 };
 
 // Compiles the query: the literal text escaped unless `is_regex`, wrapped in "\b(?:…)\b" when
-// `whole_word`. Fails with "invalidRegex: " and the description of the fault on one line.
+// `whole_word`. Fails with "invalidRegex: " and the description of the fault on one line. A query
+// that ignores case is compiled with case when that cannot change what it matches (no character
+// in it has another case form under simple case folding), which lets the scans look for bytes.
 Result<SearchRegex> build_search_regex(std::string_view query, bool case_sensitive, bool whole_word, bool is_regex);
 
 enum class FindOutcome { found, none, failed };

@@ -67,8 +67,9 @@ LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text, cons
       return result.matches.size() < limit;
     });
     if (!status.ok()) {
+      // A line the engine gives up on (a limit reached) is passed over whole; the next ones are not.
       result.failure = status.error();
-      return false;
+      while (!result.matches.empty() && result.matches.back().line == index) result.matches.pop_back();
     }
     return result.matches.size() < limit;
   };

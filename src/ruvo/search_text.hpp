@@ -38,8 +38,8 @@ std::optional<std::size_t> first_candidate(RegexMatcher& matcher, std::string_vi
 
 // The non-empty matches of every line in order, each line a haystack of its own, at most `limit`
 // of them; the lines before the one holding `candidate` (from `first_candidate`) are passed
-// over. A match-time failure ends the matching: `failure` holds the engine's text and `matches`
-// what was found before it.
+// over. A line on which matching fails (a limit reached) is passed over, with none of its matches:
+// `failure` holds the engine's text of the last such failure.
 struct LineMatches {
   std::vector<LineMatch> matches;
   std::optional<std::string> failure;
@@ -58,7 +58,7 @@ std::vector<SearchLine> lines_with_context(const std::vector<std::string_view>& 
                                            const std::vector<LineMatch>& matches);
 
 // The search of one text: its matching lines with their context and the number of matches, at
-// most `limit`. `failure` is set when a match-time failure ended the matching early.
+// most `limit`. `failure` is set when a line was passed over because matching it failed.
 struct TextSearch {
   std::vector<SearchLine> lines;
   std::size_t match_count = 0;

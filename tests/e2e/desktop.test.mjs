@@ -211,10 +211,10 @@ test('a value set just before SIGTERM is written on the way out', { timeout: 900
   withHome(async (home) => {
     await withApp(home, {}, async (app) => {
       await app.run(`
-        const rid = await bridge.invoke('plugin:store|load', { path: 'session.json', options: { autoSave: 60000 } });
+        const rid = await bridge.invoke('plugin:store|load', { path: 'scratch.json', options: { autoSave: 60000 } });
         await bridge.invoke('plugin:store|set', { rid, key: 'openTabs', value: ['/tmp/a.md'] });`);
     }); // close() ends the app with SIGTERM long before the auto-save delay
-    assert.equal(readFileSync(home.dataFile('session.json'), 'utf8'), '{\n  "openTabs": [\n    "/tmp/a.md"\n  ]\n}');
+    assert.equal(readFileSync(home.dataFile('scratch.json'), 'utf8'), '{\n  "openTabs": [\n    "/tmp/a.md"\n  ]\n}');
   }));
 
 test('files handed over at launch wait in the queue until the page takes them', { timeout: 90000 }, () =>

@@ -44,12 +44,25 @@ async function writtenSettings(path, theme) {
   }
 }
 
-/** Starts the app on `home` and opens `project` from the welcome page, unless it is open already. */
+/** Whether the last run's session, as stored in `home`, holds `project`: the next start reopens it. */
+function sessionHolds(home, project) {
+  try {
+    return JSON.parse(readFileSync(home.dataFile('session.json'), 'utf8'))['ruvo-session']?.rootPath === project;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Starts the app on `home` with `project` open: a start that restores the last session shows it at
+ * once, any other start opens it from the welcome page.
+ */
 async function openProject(home, project) {
   const answers = join(home.root, 'dialog-answers.json');
   writeFileSync(answers, JSON.stringify([project]));
+  const restores = sessionHolds(home, project);
   const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
-  await app.waitFor(`document.querySelector('app-welcome [data-action="openFolder"], ${themeSwitch}') !== null`);
+  await app.waitFor(`document.querySelector('${restores ? themeSwitch : 'app-welcome [data-action="openFolder"]'}') !== null`);
   return { app, page: new PageActions(app) };
 }
 

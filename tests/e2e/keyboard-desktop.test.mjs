@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { PageActions, closeWindowByManager, pressKeys } from './support/page-actions.mjs';
+import { PageActions, closeWindowByManager, pressKeysInWindow } from './support/page-actions.mjs';
 import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -48,7 +48,7 @@ describe('the keyboard in the desktop application', { skip }, () => {
     await home?.remove();
   });
 
-  const keys = (...names) => pressKeys(app, ...names);
+  const keys = (...names) => pressKeysInWindow(app, ...names);
   const tabPaths = () =>
     s.run(() => [...document.querySelectorAll('app-tab-bar [role="tab"][data-path]')].map((tab) => tab.getAttribute('data-path')));
   const activeTab = () => s.run(() => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') ?? null);

@@ -200,9 +200,10 @@ describe('a folder in the desktop application', { skip }, () => {
     await s.waitFor(() => document.querySelector('[data-part="errorToast"]') === null, 'the toast to go');
   });
 
-  it('changes the language only after the prompt: Cancel keeps everything, Discard reloads in Japanese', async () => {
+  it('changes the language only after the prompt: Cancel keeps everything, Discard comes back to the folder in Japanese', async () => {
     const a = join(project, 'a.md');
     await openRow(a);
+    const tabs = await tabPaths();
     await typeInEditor('alpha', ' dirty');
     await s.click('app-header [data-action="language"]');
     await s.click('#language-selector-menu [data-language="ja"]');
@@ -213,7 +214,13 @@ describe('a folder in the desktop application', { skip }, () => {
     await s.click('#language-selector-menu [data-language="ja"]');
     await s.waitFor(() => document.querySelector('[role="dialog"]') !== null, 'the prompt');
     await s.click('[role="dialog"] [data-choice="discard"]');
-    await s.waitFor((tagline) => document.body.textContent.includes(tagline), 'the Japanese welcome page', ja.app.tagline);
+    // The reloaded page reopens the folder and its tabs from disk: the discarded text is gone.
+    await s.waitFor((saved) => document.querySelector('[data-status="save"]')?.textContent?.includes(saved), 'the Japanese status bar', ja.status.saved);
+    assert.equal(await s.text('[data-part="folderName"]'), 'proj');
+    assert.deepEqual(await tabPaths(), tabs);
+    assert.equal(await activeTab(), a);
+    await s.waitFor(() => document.querySelector('.monaco-editor .view-lines')?.textContent?.includes('alpha'), 'a.md in the editor');
+    assert.doesNotMatch(await s.text('.monaco-editor .view-lines'), /dirty/);
     assert.equal(read(a), 'alpha\n');
   });
 });

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ruvo/search_regex.hpp"
@@ -135,6 +136,35 @@ TEST(LineScan, NeverMissesAMatchOfALine) {
     ASSERT_TRUE(matcher.scans_lines());
     std::size_t start = 0;
     EXPECT_EQ(matcher.scan(c.text, 0, start), FindOutcome::found);
+  }
+}
+
+struct LiteralCase {
+  const char* pattern;
+  const char* required;
+};
+
+// The scans look for this text first: it must be in every match.
+TEST(TranslatePattern, FindsTheLiteralTextEveryMatchHolds) {
+  const std::vector<LiteralCase> cases = {
+      {"zephyr", "zephyr"},   {"\\d{4}-\\d{2}-\\d{2}", "-"},
+      {"\\w+ing\\b", "ing"},  {"ab*c", "a"},              // the quantified letter may be missing
+      {"abc+", "ab"},                                     // or repeated
+      {"x{2}yz", "yz"},                                   // a counted quantifier is no text
+      {"a{b", "a{b"},                                     // a brace that counts nothing is
+      {"\\x41bc", "bc"},                                  // the escape takes its digits
+      {"a\\.b\\ c", "a.b c"},                             // escaped punctuation stands for itself
+      {"\\Qa.b\\E+c", "a."},  {"(?x) a b # note", "ab"},  // blanks and comments of extended mode are no text
+      {"(?<name>x)yz", "yz"},                             // neither is a group name
+      {"abc|xyz", ""},                                    // an alternation at the top needs no branch's text
+      {"(abcdef)?gh", "gh"},                              // text inside groups is not taken
+      {"^ab$", "ab"},         {"[abc]de.fg", "de"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    auto translated = translate_pattern(c.pattern, DialectMode::exact);
+    ASSERT_TRUE(std::holds_alternative<TranslatedPattern>(translated));
+    EXPECT_EQ(std::get<TranslatedPattern>(translated).required_literal, c.required);
   }
 }
 

@@ -264,7 +264,7 @@ TEST(SearchFolder, AnswersAsAPlainSearchOfOneFileAfterAnother) {
   }
 }
 
-TEST(SearchFolder, AMatchTimeFailureSkipsTheRestOfThatFileOnly) {
+TEST(SearchFolder, AMatchTimeFailureSkipsOnlyThatLine) {
   TempTree tree;
   tree.file("a.md", "aaa\n" + std::string(40, 'a') + "b\naaa\n");
   tree.file("b.md", "aaa\n");
@@ -274,8 +274,12 @@ TEST(SearchFolder, AMatchTimeFailureSkipsTheRestOfThatFileOnly) {
   ASSERT_TRUE(response.ok());
   const SearchResponse& r = response.value();
   ASSERT_EQ(relative_paths(r, tree.root()), (std::vector<std::string>{"a.md", "b.md"}));
-  EXPECT_EQ(r.match_count, 2U);  // line 1 of a.md, then b.md; line 3 of a.md is never looked at
-  EXPECT_EQ(r.files[0].lines.size(), 3U);
+  EXPECT_EQ(r.match_count, 3U);  // lines 1 and 3 of a.md, then b.md; line 2 reaches the match limit
+  ASSERT_EQ(r.files[0].lines.size(), 3U);
+  EXPECT_EQ(r.files[0].lines[0].ranges.size(), 1U);
+  EXPECT_TRUE(r.files[0].lines[1].ranges.empty());
+  EXPECT_EQ(r.files[0].lines[2].ranges.size(), 1U);
+  EXPECT_FALSE(r.truncated);
 }
 
 struct ErrorCase {

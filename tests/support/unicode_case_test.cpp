@@ -1,6 +1,7 @@
 #include "lib/support/unicode_case.hpp"
 
 #include <clocale>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,38 @@ TEST(ToLower, IgnoresTheProcessLocale) {
   EXPECT_EQ(to_lower("I"), "i");
   EXPECT_EQ(to_lower("\xC4\xB0"), "i\xCC\x87");
   std::setlocale(LC_ALL, saved.c_str());
+}
+
+struct CaseClass {
+  const char* name;
+  char32_t member;
+  std::vector<char32_t> expected;
+};
+
+TEST(SimpleCaseClass, GroupsWhatSimpleFoldingMakesEqual) {
+  const std::vector<CaseClass> cases = {
+      {"k with the Kelvin sign", U'k', {U'K', U'k', U'\u212A'}},
+      {"the Kelvin sign itself", U'\u212A', {U'K', U'k', U'\u212A'}},
+      {"s with the long s", U'S', {U'S', U's', U'\u017F'}},
+      {"the micro sign with Greek mu", U'\u00B5', {U'\u00B5', U'\u039C', U'\u03BC'}},
+      {"a digraph in three forms", U'\u01C5', {U'\u01C4', U'\u01C5', U'\u01C6'}},
+      {"sharp s with its capital, never SS", U'\u00DF', {U'\u00DF', U'\u1E9E'}},
+      {"an astral letter", U'\U00010400', {U'\U00010400', U'\U00010428'}},
+      {"a CJK character has no other case", U'\u6771', {}},
+      {"a digit has no other case", U'7', {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto found = simple_case_class(c.member);
+    EXPECT_EQ(std::vector<char32_t>(found.begin(), found.end()), c.expected);
+  }
+  std::size_t members = 0;
+  for (const auto group : simple_case_classes()) {
+    ASSERT_GE(group.size(), 2U);
+    members += group.size();
+    EXPECT_EQ(simple_case_class(group.back()).data(), group.data());
+  }
+  EXPECT_GT(members, 2500U);  // every cased script, not only Latin
 }
 
 }  // namespace

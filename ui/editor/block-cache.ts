@@ -24,6 +24,12 @@ export class BlockCache<V> {
     this.used.set(key, value);
   }
 
+  /** Ends a render that stopped part-way: what it stored is kept beside what was there. */
+  abandon(): void {
+    for (const [key, value] of this.used) this.entries.set(key, value);
+    this.used = new Map();
+  }
+
   end(): void {
     this.entries = this.used;
     this.used = new Map();

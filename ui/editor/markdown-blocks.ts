@@ -7,6 +7,8 @@ export interface MarkdownBlock {
   lines: [number, number] | null;
   /** Its fenced blocks, nested ones included, in document order. */
   fences: Token[];
+  /** Set once its inline content has been parsed into its tokens, which are then no longer as parsed. */
+  inlineParsed?: boolean;
 }
 
 /**
@@ -23,6 +25,8 @@ export interface BlockRun {
   fences: Token[];
   /** How many top-level blocks the run holds. */
   blocks: number;
+  /** The blocks themselves. */
+  members: MarkdownBlock[];
 }
 
 /** A run ends after a block whose source hashes to a multiple of this, so runs hold this many on average. */
@@ -36,14 +40,17 @@ export function normalizeLineBreaks(source: string): string {
   return source.replace(/\r\n?/g, '\n');
 }
 
-/** Splits block tokens into top-level blocks: each opens at a level-0 token and ends with the one closing it. */
-export function topLevelBlocks(tokens: readonly Token[]): MarkdownBlock[] {
+/**
+ * Splits block tokens into top-level blocks: each opens at a level-0 token and ends with the one closing it.
+ * The tokens' lines count from `firstLine`.
+ */
+export function topLevelBlocks(tokens: readonly Token[], firstLine = 0): MarkdownBlock[] {
   const blocks: MarkdownBlock[] = [];
   let first = 0;
   let fences: Token[] = [];
   const close = (end: number, closed: boolean) => {
     const map = closed ? tokens[first].map : null;
-    blocks.push({ tokens: tokens.slice(first, end), lines: map ? [map[0], map[1]] : null, fences });
+    blocks.push({ tokens: tokens.slice(first, end), lines: map ? [map[0] + firstLine, map[1] + firstLine] : null, fences });
     first = end;
     fences = [];
   };
@@ -58,7 +65,7 @@ export function topLevelBlocks(tokens: readonly Token[]): MarkdownBlock[] {
 }
 
 /** The offset at which each line of `text` starts, and one past its end as the last entry. */
-function lineStarts(text: string): number[] {
+export function lineStarts(text: string): number[] {
   const starts = [0];
   for (let at = text.indexOf('\n'); at !== -1; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
   starts.push(text.length + 1);
@@ -77,8 +84,7 @@ function hash(text: string, from: number, to: number): number {
  * ends depends on the blocks' own source, not on their position, so an edit changes the run holding it and
  * at most the runs up to the next such end; the runs after it stay the same and their HTML is reused.
  */
-export function blockRuns(blocks: readonly MarkdownBlock[], text: string): BlockRun[] {
-  const starts = lineStarts(text);
+export function blockRuns(blocks: readonly MarkdownBlock[], text: string, starts = lineStarts(text)): BlockRun[] {
   const offset = (line: number) => starts[Math.min(line, starts.length - 1)];
   const runs: BlockRun[] = [];
   let open: { first: number; last: number; blocks: MarkdownBlock[] } | null = null;
@@ -89,13 +95,14 @@ export function blockRuns(blocks: readonly MarkdownBlock[], text: string): Block
       source: text.slice(open.first, open.last),
       fences: open.blocks.flatMap((block) => block.fences),
       blocks: open.blocks.length,
+      members: open.blocks,
     });
     open = null;
   };
   for (const block of blocks) {
     if (!block.lines) {
       close();
-      runs.push({ tokens: block.tokens, source: null, fences: block.fences, blocks: 1 });
+      runs.push({ tokens: block.tokens, source: null, fences: block.fences, blocks: 1, members: [block] });
       continue;
     }
     const from = offset(block.lines[0]);

@@ -11,7 +11,7 @@ import {
 import { toSignal } from '@angular/core/rxjs-interop';
 import { TranslocoService } from '@jsverse/transloco';
 
-import { MarkdownRenderer, PreviewTheme } from './markdown-renderer';
+import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
 import { PreviewBlocks } from './preview-blocks';
 
 export const previewDebounceMs = 300;
@@ -66,11 +66,14 @@ export class MarkdownPreviewComponent implements OnDestroy {
   /** Renders now; a render overtaken by a later one is dropped. */
   async renderNow(source: string, theme: PreviewTheme): Promise<void> {
     const token = ++this.renderToken;
-    const result = await this.renderer.render(source, theme);
-    if (token !== this.renderToken) return;
-    this.codes = result.codes;
-    this.shown ??= new PreviewBlocks(this.content().nativeElement);
-    this.shown.show(result.blocks);
+    const show = (result: RenderResult) => {
+      if (token !== this.renderToken || result.superseded) return;
+      this.codes = result.codes;
+      this.shown ??= new PreviewBlocks(this.content().nativeElement);
+      this.shown.show(result.blocks);
+    };
+    // A large document shows its top while the rest is still being rendered.
+    show(await this.renderer.render(source, theme, { onProgress: show }));
   }
 
   protected onClick(event: MouseEvent): void {

@@ -5,14 +5,22 @@ import { TranslocoService } from '@jsverse/transloco';
 import type { Token } from 'markdown-it';
 
 import { BlockCache } from './block-cache';
+import { BlockIndex } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
-import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
+import { BlockRun, blockRuns, normalizeLineBreaks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
+import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';
 import { PhaseTimes } from './render-timing';
 import { createPurifier } from './sanitizer';
 import { createHighlighter, darkHighlightTheme, lightHighlightTheme, loadLanguage } from './syntax-highlighter';
 
 export type PreviewTheme = 'light' | 'dark';
+
+const htmlEscapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
+
+function escapeHtml(text: string): string {
+  return text.replace(/[&<>"]/g, (character) => htmlEscapes[character]);
+}
 
 export interface RenderResult {
   /**
@@ -24,6 +32,33 @@ export interface RenderResult {
   codes: string[];
   /** How many top-level blocks were rendered anew; the others were unchanged since the last render and reused. */
   renderedBlocks: number;
+  /** Set when a later render was asked for before this one finished: it stopped early, and its result is partial. */
+  superseded?: boolean;
+}
+
+export interface RenderOptions {
+  /**
+   * Called while a long render goes on with what is rendered so far (runs not yet rendered are empty),
+   * so that the top of a large document shows before the rest is done.
+   */
+  onProgress?: (partial: RenderResult) => void;
+}
+
+/** A render gives the page back after working this long, so that no frame waits longer for it. */
+const sliceMs = 24;
+/** Partial results are offered at most this often. */
+const progressMs = 100;
+
+/** Resolves in a task of its own, after the page has had the chance to draw a frame. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 }
 
 /** A run the cache did not have: where its HTML goes, and what its render collects. */
@@ -50,18 +85,41 @@ export class MarkdownRenderer {
     this.transloco.translate('preview.imageBlocked', { alt }),
   );
   private readonly cache = new BlockCache<string>();
+  private readonly index = new BlockIndex((text, env) => this.markdown.parseBlocks(text, env as RenderEnvironment));
   private highlighterPromise: Promise<HighlighterCore | null> | null = null;
   private readonly loadedLanguages = new Set<string>();
 
-  async render(source: string, theme: PreviewTheme): Promise<RenderResult> {
+  /** The renders run one at a time, in the order asked for; `ticket` counts them. */
+  private turn: Promise<unknown> = Promise.resolve();
+  private ticket = 0;
+
+  render(source: string, theme: PreviewTheme, options: RenderOptions = {}): Promise<RenderResult> {
+    const ticket = ++this.ticket;
+    const superseded = () => ticket !== this.ticket;
+    const result = this.turn.then(() => this.renderInTurn(source, theme, options, superseded));
+    this.turn = result.catch(() => undefined);
+    return result;
+  }
+
+  private async renderInTurn(
+    source: string,
+    theme: PreviewTheme,
+    options: RenderOptions,
+    superseded: () => boolean,
+  ): Promise<RenderResult> {
+    if (superseded()) return { blocks: [], codes: [], renderedBlocks: 0, superseded: true };
     const times = new PhaseTimes();
     const text = normalizeLineBreaks(source);
+    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text);
+    const parsed = times.time('parse', () => this.index.update(text));
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
-    const runs = times.time('parse', () => blockRuns(topLevelBlocks(this.markdown.parseBlocks(text, env)), text));
+    if (parsed.references !== undefined) env['references'] = parsed.references as RenderEnvironment['references'];
+    const runs = times.time('parse', () => blockRuns(parsed.blocks, text, parsed.starts));
+    if (runs.some((run) => run.blocks === 1 && (run.source?.length ?? 0) > maxRenderedBlock)) return this.plainText(text);
     const fences = runs.flatMap((run) => run.fences);
     const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(fences, theme));
 
-    // From here on nothing waits, so renders never interleave their use of the cache.
+    // Renders take turns, so only this one uses the cache until it ends or abandons it.
     this.cache.begin(this.setting(theme, env));
     const blocks: string[] = [];
     const fresh: FreshRun[] = [];
@@ -72,44 +130,91 @@ export class MarkdownRenderer {
       const cached = key === null ? undefined : this.cache.get(key);
       if (cached === undefined) {
         const runEnv: RenderEnvironment = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: fencesBefore };
-        fresh.push({ run, key, position: blocks.length, env: runEnv });
+        fresh.push({ run: times.time('parse', () => this.pristine(run)), key, position: blocks.length, env: runEnv });
+        for (const block of run.members) block.inlineParsed = true;
       }
       blocks.push(cached ?? '');
       fencesBefore += run.fences.length;
     }
-    this.renderFresh(fresh, highlight, blocks, times);
+    const codes = fences.map((fence) => fence.content);
+    const result = (renderedBlocks: number): RenderResult => ({ blocks: [...blocks], codes, renderedBlocks });
+    const onProgress = options.onProgress;
+    const progress = onProgress && ((count: number) => onProgress(result(count)));
+    const done = await this.renderFresh(fresh, highlight, blocks, times, superseded, progress);
+    if (!done) {
+      this.cache.abandon();
+      return { ...result(0), superseded: true };
+    }
     this.cache.end();
     times.record();
-    return {
-      blocks,
-      codes: fences.map((fence) => fence.content),
-      renderedBlocks: fresh.reduce((sum, { run }) => sum + run.blocks, 0),
-    };
+    return { blocks, codes, renderedBlocks: fresh.reduce((sum, { run }) => sum + run.blocks, 0) };
   }
 
-  /** Renders the runs the cache did not have into their places in `blocks`, each phase over all of them. */
-  private renderFresh(fresh: FreshRun[], highlight: Highlight, blocks: string[], times: PhaseTimes): void {
-    times.time('parse', () => {
-      for (const { run, env } of fresh) this.markdown.parseInline(run.tokens, env);
-    });
-    const incomplete = new Set<FreshRun>();
-    times.time('highlight', () => {
-      for (const entry of fresh) {
+  /**
+   * The run with tokens as the block parser gave them: blocks kept from an earlier parse had their inline
+   * content parsed into their tokens then, so their source is parsed again. The source of a run starts and
+   * ends at top-level block boundaries, so alone it parses into the same blocks.
+   */
+  private pristine(run: BlockRun): BlockRun {
+    if (run.source === null || !run.members.some((block) => block.inlineParsed)) return run;
+    const tokens = this.markdown.parseBlocks(run.source, { codes: [], highlighted: new Map() });
+    return { ...run, tokens, fences: tokens.filter((token) => token.type === 'fence') };
+  }
+
+  /**
+   * A document with a part too large to render as Markdown in reasonable time: a note, then the whole text
+   * as it stands, in pieces the page lays out only when they come into view.
+   */
+  private plainText(text: string): RenderResult {
+    const note = `<p class="ruvo-preview-note">${escapeHtml(this.transloco.translate('preview.tooLarge'))}</p>`;
+    const pieces = plainPieces(text).map((piece) => `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`);
+    return { blocks: [note, ...pieces], codes: [], renderedBlocks: 0 };
+  }
+
+  /**
+   * Renders the runs the cache did not have into their places in `blocks`, in slices of `sliceMs` with the
+   * page given back between them. Answers false when a later render was asked for meanwhile: it then stops.
+   */
+  private async renderFresh(
+    fresh: FreshRun[],
+    highlight: Highlight,
+    blocks: string[],
+    times: PhaseTimes,
+    superseded: () => boolean,
+    progress?: (renderedBlocks: number) => void,
+  ): Promise<boolean> {
+    let sliceStart = performance.now();
+    // The first slice is offered at once, the later ones every `progressMs`.
+    let shown = -Infinity;
+    let rendered = 0;
+    for (const entry of fresh) {
+      times.time('parse', () => this.markdown.parseInline(entry.run.tokens, entry.env));
+      let complete = true;
+      times.time('highlight', () => {
         for (const fence of entry.run.fences) {
           const body = highlight(fence);
-          if (body === null) incomplete.add(entry);
+          if (body === null) complete = false;
           else if (body !== undefined) entry.env.highlighted.set(fence, body);
         }
-      }
-    });
-    times.time('sanitise', () => {
-      for (const entry of fresh) {
+      });
+      times.time('sanitise', () => {
         const html = this.purifier.sanitize(this.markdown.render(entry.run.tokens, entry.env));
         blocks[entry.position] = html;
         // A run left plain by a failure is rendered again next time.
-        if (entry.key !== null && !incomplete.has(entry)) this.cache.set(entry.key, html);
+        if (entry.key !== null && complete) this.cache.set(entry.key, html);
+      });
+      rendered += entry.run.blocks;
+      const now = performance.now();
+      if (now - sliceStart < sliceMs) continue;
+      if (progress && now - shown >= progressMs) {
+        progress(rendered);
+        shown = now;
       }
-    });
+      await nextTask();
+      if (superseded()) return false;
+      sliceStart = performance.now();
+    }
+    return true;
   }
 
   /** What every cached run depends on besides its own source. */

@@ -10,7 +10,7 @@ import { WindowService } from './window.service';
 
 async function mount(isDesktop: boolean, guardFailure: Error | null = null) {
   const fake = new FakeCoordinator();
-  const guard = { decide: null as null | (() => Promise<boolean>), removed: 0 };
+  const guard = { decide: null as null | (() => Promise<boolean>), removed: 0, restoresBefore: -1 };
   TestBed.configureTestingModule({
     providers: [
       provideEnglish(),
@@ -23,6 +23,7 @@ async function mount(isDesktop: boolean, guardFailure: Error | null = null) {
           installCloseGuard: async (decide: () => Promise<boolean>) => {
             if (guardFailure !== null) throw guardFailure;
             guard.decide = decide;
+            guard.restoresBefore = fake.callsOf('restoreSessionOnStartup').length;
             return () => guard.removed++;
           },
         },
@@ -54,7 +55,8 @@ describe('RootComponent', () => {
     it(name, async () => {
       const { fake } = await mount(desktop);
       const event = keydown(init);
-      expect(fake.calls.map((call) => [call.method, call.args])).toEqual(method === null ? [] : [[method, args]]);
+      const handled = fake.calls.filter((call) => call.method !== 'restoreSessionOnStartup');
+      expect(handled.map((call) => [call.method, call.args])).toEqual(method === null ? [] : [[method, args]]);
       expect(event.defaultPrevented).toBe(method !== null);
     });
   }
@@ -132,5 +134,16 @@ describe('RootComponent', () => {
     TestBed.resetTestingModule();
     const browser = await mount(false);
     expect(browser.guard.decide).toBeNull();
+  });
+
+  it('restores the session inside the shell once the close guard is installed, and not in a browser', async () => {
+    const desktop = await mount(true);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(desktop.guard.restoresBefore).toBe(0);
+    expect(desktop.fake.callsOf('restoreSessionOnStartup')).toEqual([[]]);
+    TestBed.resetTestingModule();
+    const browser = await mount(false);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(browser.fake.callsOf('restoreSessionOnStartup')).toEqual([]);
   });
 });

@@ -68,11 +68,16 @@ export class RootComponent implements OnInit, OnDestroy {
     this.unlistenClose = null;
   }
 
-  /** Inside the shell, each step after the previous one; later issues add the steps after the guard. */
+  /** Inside the shell, each step after the previous one: the close guard, then the session restore. */
   private async startUp(): Promise<void> {
     const unlisten = await this.windowService.installCloseGuard(() => this.coordinator.handleWindowCloseRequest());
-    if (this.destroyed) unlisten();
-    else this.unlistenClose = unlisten;
+    if (this.destroyed) {
+      unlisten();
+      return;
+    }
+    this.unlistenClose = unlisten;
+    await this.coordinator.restoreSessionOnStartup();
+    // Files handed over by the system are taken next, so that one opens in place of the restored session.
   }
 
   onCompositionStart(): void {

@@ -7,6 +7,7 @@ import { WorkspaceCoordinatorCore } from './workspace-coordinator-core';
 import { WorkspaceCoordinatorDocuments } from './workspace-coordinator-documents';
 import { WorkspaceCoordinatorLeaving } from './workspace-coordinator-leaving';
 import { WorkspaceCoordinatorSaving, UnsavedChoice } from './workspace-coordinator-saving';
+import { WorkspaceCoordinatorSession } from './workspace-coordinator-session';
 import { CreateTarget, WorkspaceCoordinatorTree } from './workspace-coordinator-tree';
 import { CursorPosition } from './workspace-types';
 import { WorkspaceStore } from './workspace.store';
@@ -23,8 +24,8 @@ export function modelKeysOf(openTabs: readonly string[], isUntitled: boolean): s
 
 /**
  * Carries out every document workflow: opening, tabs, the untitled document, the unsaved-changes
- * prompt, saving, tree operations, closing the workspace, quitting, changing the language and the
- * window-close decision. Components and the menu call only these members.
+ * prompt, saving, tree operations, session tracking and restore, closing the workspace, quitting,
+ * changing the language and the window-close decision. Components and the menu call only these members.
  */
 @Injectable({ providedIn: 'root' })
 export class WorkspaceCoordinator {
@@ -33,6 +34,7 @@ export class WorkspaceCoordinator {
   private readonly saving = inject(WorkspaceCoordinatorSaving);
   private readonly tree = inject(WorkspaceCoordinatorTree);
   private readonly leaving = inject(WorkspaceCoordinatorLeaving);
+  private readonly sessionPart = inject(WorkspaceCoordinatorSession);
   private readonly workspace = inject(WorkspaceStore);
   private readonly modelRegistry = inject(ModelRegistry);
 
@@ -43,6 +45,8 @@ export class WorkspaceCoordinator {
   readonly unsavedPrompt = this.saving.unsavedPrompt;
   /** The move-to-Trash confirmation on screen, or null. */
   readonly deletePrompt = this.tree.deletePrompt;
+  /** Session changes are recorded (from the end of the start-up restore on). */
+  readonly sessionTracking = this.sessionPart.sessionTracking;
 
   /** The window close guard's decision, handed over as a function value. */
   readonly handleWindowCloseRequest = (): Promise<boolean> => this.leaving.handleWindowCloseRequest();
@@ -182,6 +186,12 @@ export class WorkspaceCoordinator {
   }
   confirmDelete(): Promise<void> {
     return this.tree.confirmDelete();
+  }
+
+  // The session.
+  /** Reopens the last session when the setting asks for it, then starts recording; never fails. */
+  restoreSessionOnStartup(): Promise<void> {
+    return this.sessionPart.restoreSessionOnStartup();
   }
 
   // Leaving.

@@ -122,8 +122,8 @@ export class PageActions {
 }
 
 /**
- * The X window of the app's main window, found by the app's process (the child of the exit recorder),
- * so that other apps on the same display are left alone.
+ * The X window id of the app's window, found by the app's process (the child of the exit recorder), so
+ * that other apps on the same display are left alone.
  */
 async function appWindow(app) {
   const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
@@ -144,15 +144,15 @@ export async function closeWindowByManager(app) {
 }
 
 /**
- * Gives the app's window the input focus and presses keys there as real X key events, through GTK's
- * own key handling and input method: each argument is an xdotool key name or chord ("Return",
- * "ctrl+shift+Tab"), or { type: "text" } for text typed key by key.
+ * Presses keys on the real keyboard of the display, with the app's window active: X key names such as
+ * "Down", "End" or "ctrl+q", one after the other, or { type: "text" } for a text typed key by key. They go
+ * through GTK's own key handling and input method.
  */
-export async function pressKeys(app, ...keys) {
-  execFileSync('xdotool', ['windowactivate', '--sync', String(Number.parseInt(await appWindow(app), 16))]);
+export async function pressKeysInWindow(app, ...keys) {
+  execFileSync('xdotool', ['windowactivate', '--sync', await appWindow(app)]);
   for (const key of keys) {
-    const args = typeof key === 'string' ? ['key', '--delay', '40', key] : ['type', '--delay', '40', key.type];
-    execFileSync('xdotool', args);
+    const args = typeof key === 'string' ? ['key', key] : ['type', key.type];
+    execFileSync('xdotool', [args[0], '--clearmodifiers', '--delay', '30', args[1]]);
   }
 }
 

@@ -6,7 +6,7 @@ export function provideTestTranslations(): EnvironmentProviders {
   return importProvidersFrom(
     TranslocoTestingModule.forRoot({
       langs: {
-        en: { preview: { copy: 'Copy', copied: 'Copied', imageBlocked: 'Image not loaded: {{alt}}' } },
+        en: { preview: { copy: 'Copy', copied: 'Copied', imageBlocked: 'Image not loaded: {{alt}}', tooLarge: 'Too large' } },
       },
       translocoConfig: { availableLangs: ['en'], defaultLang: 'en' },
       preloadLangs: true,

@@ -47,11 +47,13 @@ async function mount(inputs: Record<string, unknown>): Promise<{ fixture: Compon
   return { fixture, emitted };
 }
 
+/** The rows from top to bottom as they are drawn. */
 function rowPaths(fixture: ComponentFixture<FileTreeComponent>): string[] {
   const root = fixture.nativeElement as HTMLElement;
-  return [...root.querySelectorAll('[data-path], [data-row="create"], [data-row="rename"]')].map(
-    (element) => element.getAttribute('data-path') ?? `<${element.getAttribute('data-row')}>`,
-  );
+  return [...root.querySelectorAll('[data-path], [data-row="create"], [data-row="rename"]')]
+    .map((element) => ({ element, top: element.getBoundingClientRect().top }))
+    .sort((a, b) => a.top - b.top)
+    .map(({ element }) => element.getAttribute('data-path') ?? `<${element.getAttribute('data-row')}>`);
 }
 
 function typeInto(field: HTMLInputElement, text: string, key?: string): void {
@@ -263,4 +265,64 @@ describe('findSiblingList', () => {
   for (const { name, path, want } of cases) {
     it(name, () => expect(findSiblingList(tree, path)).toEqual(want));
   }
+});
+
+describe('FileTreeComponent in a large folder', () => {
+  const big = Array.from({ length: 5000 }, (_, index) => file(`/p/entry-${String(index).padStart(4, '0')}.md`));
+
+  async function mountScrolled(inputs: Record<string, unknown> = {}) {
+    TestBed.configureTestingModule({ providers: [provideEnglish()] });
+    const box = document.createElement('div');
+    box.style.cssText = 'height: 240px; overflow: auto';
+    document.body.appendChild(box);
+    const fixture = TestBed.createComponent(FileTreeComponent);
+    fixture.componentRef.setInput('tree', big);
+    fixture.componentRef.setInput('expandedDirs', new Set<string>());
+    for (const [key, value] of Object.entries(inputs)) fixture.componentRef.setInput(key, value);
+    box.appendChild(fixture.nativeElement);
+    await settle(fixture);
+    await frame();
+    await settle(fixture);
+    return { fixture, box };
+  }
+  const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+  const paths = (root: HTMLElement) => [...root.querySelectorAll('[data-path]')].map((row) => row.getAttribute('data-path'));
+
+  it('creates only the rows in view, and the tree keeps its full height', async () => {
+    const { fixture, box } = await mountScrolled();
+    const shown = paths(fixture.nativeElement);
+    expect(shown.length).toBeLessThan(60);
+    expect(shown[0]).toBe('/p/entry-0000.md');
+    expect(box.scrollHeight).toBeGreaterThanOrEqual(5000 * 24);
+    box.scrollTop = 2500 * 24;
+    await frame();
+    await settle(fixture);
+    expect(paths(fixture.nativeElement)).toContain('/p/entry-2500.md');
+    expect(paths(fixture.nativeElement)).not.toContain('/p/entry-0000.md');
+  });
+
+  it('Tab moves the focus to the next row even when it did not exist yet', async () => {
+    const { fixture, box } = await mountScrolled();
+    const root = fixture.nativeElement as HTMLElement;
+    const last = root.querySelectorAll<HTMLElement>('[data-path]');
+    const from = last[last.length - 1];
+    const next = `/p/entry-${String(last.length).padStart(4, '0')}.md`;
+    from.focus();
+    from.dispatchEvent(new KeyboardEvent('keydown', { key: 'Tab', bubbles: true, cancelable: true }));
+    await settle(fixture);
+    await frame();
+    expect(document.activeElement?.getAttribute('data-path')).toBe(next);
+    // The focused row stays while it is scrolled far out of view.
+    box.scrollTop = 4000 * 24;
+    await frame();
+    await settle(fixture);
+    expect(paths(root)).toContain(next);
+  });
+
+  it('a rename row far down exists and takes the focus', async () => {
+    const { fixture } = await mountScrolled({ renamePath: '/p/entry-4321.md' });
+    const field = (fixture.nativeElement as HTMLElement).querySelector('[data-row="rename"]') as HTMLInputElement;
+    expect(field.value).toBe('entry-4321.md');
+    expect(document.activeElement).toBe(field);
+  });
 });

@@ -2,9 +2,13 @@ import { NgTemplateOutlet } from '@angular/common';
 import {
   ChangeDetectionStrategy,
   Component,
+  DestroyRef,
   ElementRef,
+  Injector,
+  afterNextRender,
   computed,
   effect,
+  inject,
   input,
   OutputEmitterRef,
   output,
@@ -18,6 +22,8 @@ import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule } from 
 import { ImeGuard } from '../../shell/ime-guard';
 import { NewNameProblem, checkNewName, findDirNode } from '../path-kinds';
 import { FileNode } from '../workspace-types';
+import { RowLayout, createRowKey, hintRowKey, treeRows } from './tree-rows';
+import { TreeViewport } from './tree-viewport';
 
 export type CreateMode = 'file' | 'folder' | null;
 
@@ -54,7 +60,13 @@ export function hintIndent(depth: number): number {
   return depth * 16 + 42;
 }
 
-/** The recursive rows of the folder tree with the inline create and rename rows. */
+/** Rows created beyond the visible ones on either side, so a scroll shows rows that already exist. */
+const overscanRows = 12;
+
+/**
+ * The rows of the folder tree with the inline create and rename rows. Only the rows in view exist (plus the
+ * focused one and an open create or rename row), so a folder of any size costs what the view shows.
+ */
 @Component({
   selector: 'app-file-tree',
   imports: [LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
@@ -90,28 +102,109 @@ export class FileTreeComponent {
     return node === null ? new Set<string>() : lowerNames(node.children);
   });
 
+  readonly layout = computed(
+    () =>
+      new RowLayout(
+        treeRows({
+          tree: this.tree(),
+          expandedDirs: this.expandedDirs(),
+          createInDir: this.createMode() === null ? undefined : this.createInDir(),
+          renamePath: this.renamePath(),
+          createHint: this.createError() !== null,
+          renameHint: this.renameError() !== null,
+        }),
+      ),
+  );
+
+  private readonly viewport = new TreeViewport(inject<ElementRef<HTMLElement>>(ElementRef).nativeElement, inject(DestroyRef));
+  /** The row holding the focus keeps existing while it is scrolled out of view. */
+  private readonly focusedKey = signal<string | null>(null);
+
+  /** The entry rows that exist, each at its place. */
+  protected readonly shownRows = computed(() => {
+    const layout = this.layout();
+    const { from, to } = this.viewport.range();
+    const focused = this.focusedKey();
+    const pinned = focused === null ? [] : [layout.indexOf(focused) ?? -1];
+    return layout
+      .window(from, to, overscanRows, pinned)
+      .filter((index) => layout.rows[index].kind === 'node')
+      .map((index) => ({ row: layout.rows[index], index, top: layout.top(index) }));
+  });
+
+  /** The open create or rename row and its hint, wherever they are: they exist while they are open. */
+  protected readonly fieldRows = computed(() => {
+    const layout = this.layout();
+    return [createRowKey, this.renamePath(), hintRowKey]
+      .map((key) => (key === null ? undefined : layout.indexOf(key)))
+      .filter((index): index is number => index !== undefined && layout.rows[index].kind !== 'node')
+      .map((index) => ({ row: layout.rows[index], index, top: layout.top(index) }));
+  });
+
   protected readonly icons = { chevron: ChevronRight, file: FileText, folder: Folder, folderOpen: FolderOpen };
   protected readonly hintIndent = hintIndent;
 
   /** Enter confirming an input-method composition in a create or rename field is not a submission. */
   protected readonly ime = new ImeGuard();
+  private readonly injector = inject(Injector);
   private readonly createInput = viewChild<ElementRef<HTMLInputElement>>('createInput');
   private readonly renameInput = viewChild<ElementRef<HTMLInputElement>>('renameInput');
 
   constructor() {
+    const host = this.viewport.host;
+    host.addEventListener('focusin', (event) => {
+      const path = (event.target as HTMLElement).closest('[data-path]')?.getAttribute('data-path') ?? null;
+      this.focusedKey.set(path);
+    });
+    // Focus taken by something else ends the pin; a row that lost it by being re-created keeps it.
+    host.addEventListener('focusout', (event) => {
+      const next = event.relatedTarget as Node | null;
+      if (next !== null && !host.contains(next)) this.focusedKey.set(null);
+    });
     effect(() => {
       const field = this.createInput()?.nativeElement;
       if (!field) return;
       untracked(() => this.createError.set(null));
-      field.focus();
+      this.focusField(field, createRowKey);
     });
     effect(() => {
       const field = this.renameInput()?.nativeElement;
       if (!field) return;
       untracked(() => this.renameError.set(null));
-      field.focus();
+      this.focusField(field, untracked(this.renamePath));
       field.select();
     });
+  }
+
+  /** Focuses an inline field and scrolls its row into view, wherever the tree was scrolled to. */
+  private focusField(field: HTMLInputElement, key: string | null): void {
+    field.focus({ preventScroll: true });
+    const index = key === null ? undefined : untracked(this.layout).indexOf(key);
+    if (index !== undefined) this.viewport.reveal(untracked(this.layout).top(index), untracked(this.layout).bottom(index));
+  }
+
+  /**
+   * Tab and Shift+Tab between rows: the next row may not exist yet, so it is created, scrolled into view and
+   * focused here. Past the first or the last row the focus leaves the tree as usual.
+   */
+  protected onRowTab(event: Event, index: number, step: 1 | -1): void {
+    const layout = this.layout();
+    let target = index + step;
+    while (target >= 0 && target < layout.rows.length && layout.rows[target].kind !== 'node') target += step;
+    if (target < 0 || target >= layout.rows.length) return;
+    event.preventDefault();
+    const key = layout.rows[target].key;
+    this.focusedKey.set(key);
+    this.viewport.reveal(layout.top(target), layout.bottom(target));
+    afterNextRender(
+      () => {
+        const row = [...this.viewport.host.querySelectorAll<HTMLElement>('[data-path]')].find(
+          (element) => element.getAttribute('data-path') === key,
+        );
+        row?.focus();
+      },
+      { injector: this.injector },
+    );
   }
 
   protected guides(depth: number): number[] {

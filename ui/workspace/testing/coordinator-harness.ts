@@ -10,9 +10,11 @@ import { SettingsStore } from '../../preferences/settings.store';
 import en from '../../public/i18n/en.json';
 import { SearchStore } from '../../search/search.store';
 import { DesktopBridge } from '../../shell/desktop-bridge';
+import { ShellApi } from '../../shell/shell-api';
 import { WindowService } from '../../shell/window.service';
 import { DialogService } from '../dialog.service';
 import { EditorStore } from '../editor.store';
+import { sessionKey } from '../session-record';
 import { SessionService } from '../session.service';
 import { SystemClipboard } from '../system-clipboard';
 import { ViewerStore } from '../viewer.store';
@@ -42,6 +44,49 @@ export class FakeDialog {
   }
 }
 
+/**
+ * The shell's key-value store behind the real session service: one file in memory. `writes` lists every
+ * value set under the session key, in order.
+ */
+export class FakeSessionStore {
+  readonly values = new Map<string, unknown>();
+  readonly writes: unknown[] = [];
+
+  /** The stored session value; undefined when none was ever stored. */
+  get stored(): unknown {
+    return this.values.get(sessionKey);
+  }
+
+  set stored(value: unknown) {
+    this.values.set(sessionKey, value);
+  }
+
+  async storeLoad(): Promise<number> {
+    return 1;
+  }
+
+  async storeGet(_rid: number, key: string): Promise<[unknown, boolean]> {
+    return [this.values.get(key) ?? null, this.values.has(key)];
+  }
+
+  async storeSet(_rid: number, key: string, value: unknown): Promise<void> {
+    this.values.set(key, structuredClone(value));
+    if (key === sessionKey) this.writes.push(structuredClone(value));
+  }
+
+  async storeSave(): Promise<void> {}
+}
+
+/** The real session service, with every flush noted among the exits. */
+function recordingFlushes(session: SessionService, exits: string[]): SessionService {
+  const flush = session.flush.bind(session);
+  session.flush = async () => {
+    exits.push('flush');
+    await flush();
+  };
+  return session;
+}
+
 export interface Harness {
   readonly coordinator: WorkspaceCoordinator;
   readonly fs: FakeWorkspaceFs;
@@ -51,6 +96,7 @@ export interface Harness {
   readonly viewer: ViewerStore;
   readonly search: SearchStore;
   readonly settings: SettingsStore;
+  readonly sessionStore: FakeSessionStore;
   /** The order of the final steps: "flush", "quit", "reload". */
   readonly exits: string[];
   readonly clipboardTexts: string[];
@@ -73,6 +119,7 @@ export function setUpCoordinator(options: { desktop?: boolean; clipboardError?: 
   const exits: string[] = [];
   const clipboardTexts: string[] = [];
   const modelSyncs: string[][] = [];
+  const sessionStore = new FakeSessionStore();
   const fakeDocument = { location: { reload: () => exits.push('reload') } };
 
   TestBed.resetTestingModule();
@@ -90,7 +137,8 @@ export function setUpCoordinator(options: { desktop?: boolean; clipboardError?: 
       { provide: DesktopBridge, useValue: { isDesktop: options.desktop ?? true } },
       { provide: DOCUMENT, useValue: fakeDocument },
       { provide: SettingsStorage, useValue: { load: async () => copyOfDefaultSettings(), persist: async () => undefined } },
-      { provide: SessionService, useValue: { flush: async () => void exits.push('flush'), persistDebounced: () => undefined } },
+      { provide: ShellApi, useValue: sessionStore },
+      { provide: SessionService, useFactory: () => recordingFlushes(new SessionService(), exits) },
       { provide: WindowService, useValue: { quitApp: async () => void exits.push('quit') } },
       { provide: ModelRegistry, useValue: { sync: (keys: readonly string[]) => modelSyncs.push([...keys]) } },
       {
@@ -142,6 +190,7 @@ export function setUpCoordinator(options: { desktop?: boolean; clipboardError?: 
     viewer: TestBed.inject(ViewerStore),
     search: TestBed.inject(SearchStore),
     settings: TestBed.inject(SettingsStore),
+    sessionStore,
     exits,
     clipboardTexts,
     modelSyncs,

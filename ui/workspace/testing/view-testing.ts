@@ -46,6 +46,7 @@ const coordinatorMethods = [
   'cancelDelete',
   'confirmDelete',
   'changeLanguage',
+  'restoreSessionOnStartup',
 ] as const;
 
 export type CoordinatorMethod = (typeof coordinatorMethods)[number];

@@ -1,0 +1,131 @@
+// Opens folders of 5,000 and 100,000 entries in the real app (after a small one, so that the page's code is loaded) (WebKitWebDriver under Xvfb) and prints, over
+// five runs each: the time from the folder's answer reaching the page to its first rows painted, the time
+// from a click on a folder of 100 entries to its children painted, the longest frame while opening, and the
+// longest frame while scrolling from the top of the tree to its end. It asserts nothing.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import { PageActions } from '../../tests/e2e/support/page-actions.mjs';
+import { AppSession, scratchHome } from '../../tests/e2e/support/webdriver.mjs';
+
+const runs = Number(process.env.RUVO_TREE_RUNS ?? 5);
+const sizes = (process.env.RUVO_TREE_SIZES ?? '5000,100000').split(',').map(Number);
+const name = (index) => `entry-${String(index).padStart(6, '0')}.md`;
+
+function makeFolder(root, size) {
+  mkdirSync(join(root, 'aaa-sub'), { recursive: true });
+  for (let index = 0; index < 100; index++) writeFileSync(join(root, 'aaa-sub', name(index)), '');
+  for (let index = 0; index < size - 1; index++) writeFileSync(join(root, name(index)), '');
+}
+
+/** In the page: frame times from now on, and the time the folder's answer arrives. */
+function instrument() {
+  const probe = { answered: null, frames: [], painted: null };
+  window.ruvoTreeProbe = probe;
+  const original = window.fetch;
+  window.fetch = (...args) => {
+    const pending = original(...args);
+    if (String(args[0]).includes('set_root_dir')) {
+      pending.then(() => {
+        probe.answered = performance.now();
+      });
+    }
+    return pending;
+  };
+  const tick = (time) => {
+    probe.frames.push(time);
+    if (probe.painted === null && probe.answered !== null && document.querySelector('app-file-tree [data-path]')) {
+      probe.painted = time;
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+async function oneRun(size, folder) {
+  const home = scratchHome();
+  const answers = join(home.root, 'answers.json');
+  // A small folder first, so that the workspace page's code is loaded before the measured one.
+  const warmUp = join(home.root, 'warm-up');
+  mkdirSync(warmUp);
+  writeFileSync(join(warmUp, 'a.md'), '');
+  writeFileSync(answers, JSON.stringify([warmUp, folder]));
+  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  try {
+    const s = new PageActions(app);
+    await app.waitFor('document.querySelector("app-welcome") !== null');
+    await s.click('app-welcome [data-action="openFolder"]');
+    await s.waitFor(() => document.querySelector('app-empty-page [data-action="openFolder"]') !== null, 'the warm-up folder');
+    await s.run(instrument);
+    await s.click('app-empty-page [data-action="openFolder"]');
+    await s.waitFor(() => window.ruvoTreeProbe.painted !== null, 'the first rows', 0);
+    // The first frame that starts after the rows are in the document has painted them.
+    const opened = await s.run(async () => {
+      const probe = window.ruvoTreeProbe;
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      const after = probe.frames.filter((time) => time > probe.painted);
+      const gaps = probe.frames.slice(1).map((time, index) => time - probe.frames[index]);
+      return { paint: (after[0] ?? probe.painted) - probe.answered, frame: Math.max(0, ...gaps) };
+    });
+    const expand = await s.run(async () => {
+      const row = document.querySelector('app-file-tree [data-path$="/aaa-sub"]');
+      const start = performance.now();
+      row.click();
+      await new Promise((resolve, reject) => {
+        const check = () => {
+          if (document.querySelector('app-file-tree [data-path*="/aaa-sub/"]')) resolve();
+          else if (performance.now() - start > 20000) reject(new Error(`not expanded: ${row.getAttribute('aria-expanded')} ${row.isConnected}`));
+          else setTimeout(check, 5);
+        };
+        check();
+      });
+      return new Promise((resolve) => requestAnimationFrame((time) => resolve(time - start)));
+    });
+    // Scrolled in steps of a frame each, a few steps per call so that no call runs into the script time-out.
+    const steps = 120;
+    let scroll = 0;
+    for (let step = 0; step < steps; step += 10) {
+      const gap = await s.run(
+        async (first, last, total) => {
+          const box = document.querySelector('app-file-tree').parentElement;
+          const frames = [await new Promise((resolve) => requestAnimationFrame(resolve))];
+          for (let index = first + 1; index <= last; index++) {
+            box.scrollTop = (index / total) * (box.scrollHeight - box.clientHeight);
+            frames.push(await new Promise((resolve) => requestAnimationFrame(resolve)));
+          }
+          return Math.max(0, ...frames.slice(1).map((time, index) => time - frames[index]));
+        },
+        step,
+        step + 10,
+        steps,
+      );
+      scroll = Math.max(scroll, gap);
+    }
+    return { paint: opened.paint, openFrame: opened.frame, expand, scroll };
+  } finally {
+    await app.close();
+    await home.remove();
+  }
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const figure = (values) =>
+  `median ${median(values).toFixed(0)} ms (spread ${Math.min(...values).toFixed(0)}-${Math.max(...values).toFixed(0)})`;
+
+const base = scratchHome();
+try {
+  for (const size of sizes) {
+    const folder = join(base.root, `tree-${size}`);
+    makeFolder(folder, size);
+    const results = [];
+    for (let run = 0; run < runs; run++) results.push(await oneRun(size, folder));
+    const pick = (key) => figure(results.map((result) => result[key]));
+    console.log(`tree: ${size} entries, ${runs} runs`);
+    console.log(`tree:   answer to first rows painted (goal 300 ms): ${pick('paint')}`);
+    console.log(`tree:   longest frame while opening: ${pick('openFrame')}`);
+    console.log(`tree:   click to a folder of 100 expanded (goal 100 ms): ${pick('expand')}`);
+    console.log(`tree:   longest frame scrolling top to end in 120 steps (goal 50 ms): ${pick('scroll')}`);
+  }
+} finally {
+  await base.remove();
+}

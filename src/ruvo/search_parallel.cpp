@@ -1,0 +1,104 @@
+#include "ruvo/search_parallel.hpp"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace app_lib::ruvo {
+
+std::jthread start_thread(std::function<void()> body) { return std::jthread(std::move(body)); }
+
+ParallelSearch::ParallelSearch(std::size_t count, MakeFileSearch make, ParallelLimits limits, const StartThread& start)
+    : count_(count),
+      make_(std::move(make)),
+      slots_(std::max<std::size_t>(1, limits.look_ahead)),
+      held_limit_(std::max<std::size_t>(1, limits.held)) {
+  for (unsigned i = 0; i < limits.threads; ++i) {
+    try {
+      workers_.push_back(start([this] { work(); }));
+    } catch (const std::system_error&) {
+      break;  // the threads already started do the work
+    }
+  }
+}
+
+ParallelSearch::~ParallelSearch() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  room_.notify_all();
+}
+
+std::optional<TextSearch> ParallelSearch::take(std::size_t index) {
+  if (workers_.empty()) {
+    if (!own_) own_ = make_();
+    return own_(index);
+  }
+  Slot taken;
+  bool wake = false;
+  {
+    std::unique_lock lock(mutex_);
+    awaited_ = index;
+    Slot& slot = slots_[index % slots_.size()];
+    ready_.wait(lock, [&] { return slot.done && slot.index == index; });
+    taken = std::exchange(slot, Slot{});
+    taken_ = index + 1;
+    if (taken.holds()) --held_;
+    wake = waiting_ > 0;
+  }
+  if (wake) room_.notify_all();
+  if (taken.error) std::rethrow_exception(taken.error);
+  return std::move(taken.result);
+}
+
+void ParallelSearch::work() {
+  // Whatever goes wrong on this thread is handed to the taker with the file it belongs to.
+  std::exception_ptr broken;
+  FileSearch search;
+  try {
+    search = make_();
+  } catch (...) {
+    broken = std::current_exception();
+  }
+  while (!stop_) {
+    const std::size_t index = next_.fetch_add(1);
+    if (index >= count_) return;
+    {
+      std::unique_lock lock(mutex_);
+      if (!room_for(index)) {
+        ++waiting_;
+        room_.wait(lock, [&] { return stop_ || room_for(index); });
+        --waiting_;
+        if (stop_) return;
+      }
+      ++held_;  // until the result proves empty, or is taken
+    }
+    Slot done;
+    done.index = index;
+    done.done = true;
+    if (broken) {
+      done.error = broken;
+    } else {
+      try {
+        done.result = search(index);
+      } catch (...) {
+        done.error = std::current_exception();
+      }
+    }
+    bool wake = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (!done.holds()) {
+        --held_;
+        wake = waiting_ > 0;
+      }
+      const bool awaited = index == awaited_;
+      slots_[index % slots_.size()] = std::move(done);
+      if (awaited) ready_.notify_one();  // the taker wakes only for the file it waits for
+    }
+    if (wake) room_.notify_all();
+  }
+}
+
+}  // namespace app_lib::ruvo

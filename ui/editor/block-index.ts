@@ -1,0 +1,162 @@
+import type { Token } from 'markdown-it';
+
+import { MarkdownBlock, lineStarts, topLevelBlocks } from './markdown-blocks';
+
+/** The block parse of a document, kept from one render to the next. */
+export interface BlockParse {
+  readonly text: string;
+  /** Where each line starts, and one past the end of the text as the last entry. */
+  readonly starts: number[];
+  readonly blocks: MarkdownBlock[];
+  /** The document's reference definitions, as the block parser collected them. */
+  readonly references: unknown;
+}
+
+/** Splits text into block tokens, collecting its reference definitions in `env`. */
+export type ParseBlocks = (text: string, env: { references?: unknown }) => Token[];
+
+/** Blocks kept on either side of an edit and parsed again with it, so that what borders it is settled too. */
+const marginBlocks = 2;
+
+/** Below this size a document is always parsed whole: nothing is to be gained. */
+const smallDocument = 16 * 1024;
+
+/** A line that may define a link reference: any change near one parses the whole document. */
+const referenceLike = /\]:/;
+
+function commonPrefix(a: string, b: string): number {
+  const limit = Math.min(a.length, b.length);
+  let at = 0;
+  while (at < limit && a.charCodeAt(at) === b.charCodeAt(at)) at++;
+  return at;
+}
+
+function commonSuffix(a: string, b: string, prefix: number): number {
+  const limit = Math.min(a.length, b.length) - prefix;
+  let at = 0;
+  while (at < limit && a.charCodeAt(a.length - 1 - at) === b.charCodeAt(b.length - 1 - at)) at++;
+  return at;
+}
+
+/** The line holding `offset`. */
+function lineOf(starts: readonly number[], offset: number): number {
+  let low = 0;
+  let high = starts.length - 2;
+  while (low < high) {
+    const middle = (low + high + 1) >> 1;
+    if (starts[middle] <= offset) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+/** Whether two blocks parsed from the same lines came out the same (inline content aside). */
+function sameBlock(a: MarkdownBlock, b: MarkdownBlock): boolean {
+  if (a.tokens.length !== b.tokens.length || !a.lines || !b.lines) return false;
+  const shift = b.lines[0] - a.lines[0];
+  return a.tokens.every((token, index) => {
+    const other = b.tokens[index];
+    const sameMap =
+      token.map === null ? other.map === null : other.map !== null && token.map[0] + shift === other.map[0] && token.map[1] + shift === other.map[1];
+    return (
+      sameMap &&
+      token.type === other.type &&
+      token.tag === other.tag &&
+      token.nesting === other.nesting &&
+      token.markup === other.markup &&
+      token.info === other.info &&
+      token.content === other.content
+    );
+  });
+}
+
+function shifted(block: MarkdownBlock, lines: number): MarkdownBlock {
+  return lines === 0 || !block.lines ? block : { ...block, lines: [block.lines[0] + lines, block.lines[1] + lines] };
+}
+
+/**
+ * Parses a document into top-level blocks, and after an edit parses again only the blocks around it: a
+ * top-level block boundary leaves nothing open, so the parse from there on depends on the text from there
+ * on alone. The blocks before the edit are kept as they are; the parse of the edited stretch goes on until
+ * it meets a block that comes out exactly as before, and the blocks from there on are kept with their lines
+ * moved. Where that cannot be shown (no such block, a link reference definition near the edit) the whole
+ * document is parsed, so the blocks are always those of a whole parse.
+ *
+ * Blocks taken over from an earlier parse may have had their inline content parsed (`inlineParsed`); a
+ * caller that needs pristine tokens for them parses their source again.
+ */
+export class BlockIndex {
+  private last: BlockParse | null = null;
+
+  constructor(private readonly parse: ParseBlocks) {}
+
+  update(text: string): BlockParse {
+    const previous = this.last;
+    const next =
+      previous === null || previous.text.length < smallDocument || text.length < smallDocument
+        ? this.whole(text)
+        : previous.text === text
+          ? previous
+          : (this.around(previous, text) ?? this.whole(text));
+    this.last = next;
+    return next;
+  }
+
+  private whole(text: string): BlockParse {
+    const env: { references?: unknown } = {};
+    const starts = lineStarts(text);
+    return { text, starts, blocks: topLevelBlocks(this.parse(text, env)), references: env.references };
+  }
+
+  private around(previous: BlockParse, text: string): BlockParse | null {
+    const old = previous.blocks;
+    const prefix = commonPrefix(previous.text, text);
+    const suffix = commonSuffix(previous.text, text, prefix);
+    if (old.length === 0) return null;
+    const starts = lineStarts(text);
+    const lineDelta = starts.length - previous.starts.length;
+    const firstChanged = lineOf(previous.starts, prefix);
+    const lastChanged = lineOf(previous.starts, Math.max(prefix, previous.text.length - suffix));
+    if (old.some((block) => !block.lines)) return null;
+    const lines = (index: number) => old[index].lines!;
+
+    // The first block to parse again starts `marginBlocks` blocks before the one the edit begins in.
+    let first = 0;
+    while (first + 1 < old.length && lines(first + 1)[0] <= firstChanged) first++;
+    first = Math.max(0, first - marginBlocks);
+    // The block expected to come out unchanged: `marginBlocks` blocks after the last one the edit touches.
+    let settled = first;
+    while (settled < old.length && lines(settled)[0] <= lastChanged) settled++;
+    settled += marginBlocks;
+    const fromLine = old.length === 0 ? 0 : lines(first)[0];
+    // The stretch ends before the block after the settled one, or at the end of the document.
+    const toLine = settled + 1 < old.length ? lines(settled + 1)[0] + lineDelta : starts.length - 1;
+    if (fromLine > firstChanged || toLine <= fromLine) return null;
+
+    const oldFrom = previous.starts[fromLine];
+    const oldTo = previous.starts[Math.min(toLine - lineDelta, previous.starts.length - 1)];
+    const from = starts[fromLine];
+    const to = starts[Math.min(toLine, starts.length - 1)];
+    if (referenceLike.test(previous.text.slice(oldFrom, oldTo)) || referenceLike.test(text.slice(from, to))) return null;
+
+    const env: { references?: unknown } = {};
+    const parsed = topLevelBlocks(this.parse(text.slice(from, to), env), fromLine);
+    if (settled + 1 >= old.length) {
+      // The stretch runs to the end of the document: nothing after it to keep.
+      return { text, starts, blocks: [...old.slice(0, first), ...parsed], references: previous.references };
+    }
+    const settledLine = lines(settled)[0] + lineDelta;
+    const meeting = parsed.findIndex((block) => block.lines !== null && block.lines[0] === settledLine);
+    if (meeting === -1 || !sameBlock(old[settled], parsed[meeting])) return null;
+    return {
+      text,
+      starts,
+      blocks: [
+        ...old.slice(0, first),
+        ...parsed.slice(0, meeting),
+        ...old.slice(settled).map((block) => shifted(block, lineDelta)),
+      ],
+      references: previous.references,
+    };
+  }
+}
