@@ -87,6 +87,21 @@ describe('workspace in browser mode', () => {
     await context.close();
   });
 
+  it('never makes the page wider than the window, whose toolbar tooltips end inside it', async () => {
+    const { page, context, errors } = await welcome();
+    await page.setViewportSize({ width: 1280, height: 720 });
+    const widths = () => page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
+    assert.deepEqual(await widths(), [1280, 1280]);
+    await page.locator('app-welcome [data-action="newFile"]').click();
+    await page.waitForFunction(() => location.hash === '#/editor');
+    await page.locator('app-header [data-action="settings"]').hover();
+    assert.deepEqual(await widths(), [1280, 1280]);
+    await page.mouse.wheel(200, 0);
+    assert.equal(await page.evaluate(() => window.scrollX), 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('runs Save As from its browser key, whose picker answers nothing, so the document stays unsaved', async () => {
     const { page, context, errors } = await welcome();
     await page.keyboard.press('Control+n');

@@ -29,3 +29,23 @@ export function imeCheck(state: ImeState, press: KeyPress): { ignore: boolean; n
   if (state.pendingGuard) return { ignore: true, next: { ...state, pendingGuard: false } };
   return { ignore: false, next: state };
 }
+
+/** The same guard for one text field that handles its own keys (Enter, Escape) while it has the focus. */
+export class ImeGuard {
+  private state: ImeState = imeIdle;
+
+  compositionStarted(): void {
+    this.state = imeCompositionStarted();
+  }
+
+  compositionEnded(): void {
+    this.state = imeCompositionEnded(this.state);
+  }
+
+  /** To be asked for every key press in the field, so that the press after a composition is the one swallowed. */
+  ignores(press: KeyPress): boolean {
+    const { ignore, next } = imeCheck(this.state, press);
+    this.state = next;
+    return ignore;
+  }
+}

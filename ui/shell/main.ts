@@ -1,6 +1,3 @@
-import { bootstrapApplication } from '@angular/platform-browser';
+import { startApplication } from './start-application';
 
-import { appConfig } from './app.config';
-import { RootComponent } from './root.component';
-
-bootstrapApplication(RootComponent, appConfig).catch((error: unknown) => console.error(error));
+void startApplication();

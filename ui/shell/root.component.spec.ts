@@ -10,10 +10,11 @@ import { WorkspaceStore } from '../workspace/workspace.store';
 import { DesktopBridge } from './desktop-bridge';
 import { AppMenuService } from './app-menu.service';
 import { RootComponent } from './root.component';
+import { startApplication } from './start-application';
 import { SystemOpenService } from './system-open.service';
 import { WindowService } from './window.service';
 
-async function mount(isDesktop: boolean, checkUpdatesEnabled = false) {
+async function mount(isDesktop: boolean, checkUpdatesEnabled = false, guardFailure: Error | null = null) {
   const fake = new FakeCoordinator();
   const updates = { open: () => false, startupChecks: 0, checkOnStartup: async () => void updates.startupChecks++ };
   const guard = { decide: null as null | (() => Promise<boolean>), removed: 0, restoresBefore: -1 };
@@ -47,6 +48,7 @@ async function mount(isDesktop: boolean, checkUpdatesEnabled = false) {
         provide: WindowService,
         useValue: {
           installCloseGuard: async (decide: () => Promise<boolean>) => {
+            if (guardFailure !== null) throw guardFailure;
             guard.decide = decide;
             guard.restoresBefore = fake.callsOf('restoreSessionOnStartup').length;
             return () => guard.removed++;
@@ -87,6 +89,22 @@ describe('RootComponent', () => {
     });
   }
 
+  it('cycles tabs before the focused element sees the keys, even one that stops them', async () => {
+    const { fake } = await mount(true);
+    const editor = document.body.appendChild(document.createElement('textarea'));
+    const seen: string[] = [];
+    editor.addEventListener('keydown', (event) => {
+      seen.push(event.code);
+      event.stopPropagation();
+    });
+    for (const code of ['BracketRight', 'BracketLeft', 'KeyA']) {
+      editor.dispatchEvent(new KeyboardEvent('keydown', { code, ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }));
+    }
+    editor.remove();
+    expect(fake.callsOf('activateAdjacentTab')).toEqual([[1], [-1]]);
+    expect(seen).toEqual(['KeyA']);
+  });
+
   it('swallows the first press after a composition that ended without Enter', async () => {
     const { fake } = await mount(false);
     document.body.dispatchEvent(new CompositionEvent('compositionstart', { bubbles: true }));
@@ -121,6 +139,18 @@ describe('RootComponent', () => {
     expect(textOf(toast.querySelector('span'))).toBe('The file is too large (3 bytes)');
     toast.querySelector<HTMLButtonElement>('button')!.click();
     expect(fake.callsOf('dismissError')).toEqual([[]]);
+  });
+
+  it('writes a failed start of the application or of its start-up steps to the console under its name', async () => {
+    const written = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const failure = new Error('no window');
+    await startApplication(() => Promise.reject(failure));
+    await mount(true, false, failure);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const texts = written.mock.calls.map((call) => call[0] as string);
+    written.mockRestore();
+    expect(texts).toHaveLength(2);
+    for (const text of texts) expect(text).toMatch(/^ruvo: /);
   });
 
   it('installs the close guard with the coordinator decision only inside the shell, and removes it on destroy', async () => {

@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, OnDestroy, OnInit, effect, inject, signal } from '@angular/core';
+import { ChangeDetectionStrategy, Component, DOCUMENT, DestroyRef, OnDestroy, OnInit, effect, inject, signal } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
 import { NavigationEnd, Router, RouterOutlet } from '@angular/router';
 import { TranslocoPipe } from '@jsverse/transloco';
@@ -46,11 +46,11 @@ export const pendingMenuHooks = {
   ],
   templateUrl: './root.component.html',
   host: {
-    class: 'tw:flex tw:h-dvh tw:flex-col tw:bg-ruvo-canvas tw:text-ruvo-text',
+    // Clipped: nothing in the page, a tooltip at the window's edge included, may widen it.
+    class: 'tw:flex tw:h-dvh tw:flex-col tw:overflow-clip tw:bg-ruvo-canvas tw:text-ruvo-text',
     '(document:compositionstart)': 'onCompositionStart()',
     '(document:compositionend)': 'onCompositionEnd()',
     '(document:contextmenu)': 'onContextMenu($event)',
-    '(document:keydown)': 'onKeydown($event)',
   },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
@@ -89,7 +89,7 @@ export class RootComponent implements OnInit, OnDestroy {
       void this.language
         .loadCatalogue(language)
         .then(() => this.menu.install(this.menuHandlers(), recent, language))
-        .catch((failure: unknown) => console.error('menu build failed:', failure));
+        .catch((failure: unknown) => console.error('ruvo: menu build failed:', failure));
     });
     // Enabled-state sync with the workspace.
     effect(() => {
@@ -101,6 +101,12 @@ export class RootComponent implements OnInit, OnDestroy {
         canSave: hasDocument && this.workspace.activeKind() === 'text',
       });
     });
+    // In the capture phase, so that the shortcuts come before the key handling of the focused element
+    // (the code editor takes the bracket keys for folding and stops them).
+    const document = inject(DOCUMENT);
+    const onKeydown = (event: KeyboardEvent) => this.onKeydown(event);
+    document.addEventListener('keydown', onKeydown, true);
+    inject(DestroyRef).onDestroy(() => document.removeEventListener('keydown', onKeydown, true));
   }
 
   /** What each menu item starts; none is waited for. */
@@ -127,7 +133,7 @@ export class RootComponent implements OnInit, OnDestroy {
 
   ngOnInit(): void {
     if (!this.desktop.isDesktop) return;
-    this.startUp().catch((failure: unknown) => console.error('start-up stopped:', failure));
+    this.startUp().catch((failure: unknown) => console.error('ruvo: start-up stopped:', failure));
   }
 
   ngOnDestroy(): void {
@@ -175,6 +181,7 @@ export class RootComponent implements OnInit, OnDestroy {
     if (action === null) return;
     event.preventDefault();
     if (action.kind === 'adjacentTab') {
+      event.stopPropagation();
       void this.coordinator.activateAdjacentTab(action.delta);
       return;
     }

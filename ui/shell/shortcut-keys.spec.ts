@@ -16,6 +16,7 @@ describe('shortcutOf', () => {
     { name: 'Ctrl+Shift+[ goes to the previous tab whatever the layout gives', press: keys('ü', 'BracketLeft', { ctrlKey: true, shiftKey: true }), desktop: false, want: previous },
     { name: 'Ctrl+Tab goes to the next tab', press: keys('Tab', 'Tab', { ctrlKey: true }), desktop: true, want: next },
     { name: 'Ctrl+Shift+Tab goes to the previous tab', press: keys('Tab', 'Tab', { ctrlKey: true, shiftKey: true }), desktop: true, want: previous },
+    { name: 'Ctrl+Shift+Tab reported by its physical key alone goes to the previous tab', press: keys('Unidentified', 'Tab', { ctrlKey: true, shiftKey: true }), desktop: true, want: previous },
     { name: '⌘Ctrl+Tab is left alone', press: keys('Tab', 'Tab', { ctrlKey: true, metaKey: true }), desktop: true, want: null },
     { name: 'inside the shell Ctrl+S belongs to the menu', press: keys('s', 'KeyS', { ctrlKey: true }), desktop: true, want: null },
     { name: 'in a browser Ctrl+S saves', press: keys('s', 'KeyS', { ctrlKey: true }), desktop: false, want: command('save') },

@@ -22,7 +22,9 @@ export function shortcutOf(press: ShortcutPress, isDesktop: boolean): ShortcutAc
   if (commandKey && press.shiftKey && (press.code === 'BracketLeft' || press.code === 'BracketRight')) {
     return { kind: 'adjacentTab', delta: press.code === 'BracketLeft' ? -1 : 1 };
   }
-  if (press.ctrlKey && !press.metaKey && press.key === 'Tab') {
+  // The physical key: with Shift held, GTK reports the key as ISO_Left_Tab, which the page sees as
+  // "Unidentified".
+  if (press.ctrlKey && !press.metaKey && (press.key === 'Tab' || press.code === 'Tab')) {
     return { kind: 'adjacentTab', delta: press.shiftKey ? -1 : 1 };
   }
   if (isDesktop || !commandKey) return null;

@@ -106,7 +106,9 @@ describe('entry names', () => {
     { name: 'refuses blanks', input: '   ', expected: null },
     { name: 'accepts 255 characters', input: 'a'.repeat(255), expected: 'a'.repeat(255) },
     { name: 'refuses 256 characters', input: 'a'.repeat(256), expected: null },
-    { name: 'accepts a dot file', input: '.env', expected: '.env' },
+    { name: 'refuses a leading dot', input: '.env', expected: null },
+    { name: 'refuses a leading dot after blanks', input: '  .md', expected: null },
+    { name: 'accepts a dot inside the name', input: 'a.b.md', expected: 'a.b.md' },
   ];
   for (const c of valid) {
     it(`validEntryName ${c.name}`, () => expect(validEntryName(c.input)).toBe(c.expected));

@@ -115,11 +115,14 @@ export function hasOpenableExtension(nameOrPath: string): boolean {
   return extension !== null && (DOCUMENT_EXTENSIONS.includes(extension) || BINARY_EXTENSIONS.includes(extension));
 }
 
-/** The trimmed name, or null when it cannot name an entry. */
+/**
+ * The trimmed name, or null when it cannot name an entry. A leading dot is refused: such an entry
+ * would vanish from the tree while hidden files are not shown.
+ */
 export function validEntryName(typed: string): string | null {
   const name = typed.trim();
   if (name === '' || name.length > maxEntryNameLength) return null;
-  if (name === '.' || name === '..') return null;
+  if (name.startsWith('.')) return null;
   if (name.includes('/') || name.includes('\\')) return null;
   return name;
 }

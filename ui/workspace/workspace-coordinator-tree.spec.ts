@@ -55,6 +55,7 @@ describe('WorkspaceCoordinator: creating', () => {
       shown: en.errors.invalidName,
     },
     { name: 'a blank name is refused', typed: '   ', selected: null, created: null, shown: en.errors.invalidName },
+    { name: 'a leading dot is refused', typed: '.secret', selected: null, created: null, shown: en.errors.invalidName },
     {
       name: 'a taken name is refused by the backend',
       typed: 'a',
@@ -107,6 +108,7 @@ describe('WorkspaceCoordinator: creating', () => {
     { name: 'keeps a name without an extension', typed: 'notes', created: '/w/docs/notes', shown: null },
     { name: 'refuses a name with a slash', typed: 'a/b', created: null, shown: en.errors.invalidName },
     { name: 'refuses ".."', typed: '..', created: null, shown: en.errors.invalidName },
+    { name: 'refuses a leading dot', typed: '.config', created: null, shown: en.errors.invalidName },
   ];
   for (const { name, typed, created, shown } of folderCases) {
     it(`folder: ${name}`, async () => {
@@ -130,6 +132,7 @@ describe('WorkspaceCoordinator: renaming', () => {
   const cases: { name: string; path: string; isDir: boolean; typed: string; renamed: string }[] = [
     { name: 'a file without an extension gets .md', path: '/w/a.md', isDir: false, typed: 'b2', renamed: '/w/b2.md' },
     { name: 'a folder keeps the name as typed', path: '/w/docs', isDir: true, typed: 'notes', renamed: '/w/notes' },
+    { name: 'a dot-named file can lose its dot', path: '/w/.hidden.md', isDir: false, typed: 'shown', renamed: '/w/shown.md' },
     {
       name: 'a file inside a folder stays there',
       path: '/w/docs/d.md',
@@ -146,6 +149,13 @@ describe('WorkspaceCoordinator: renaming', () => {
       expect(h.fs.entries.has(renamed)).toBe(true);
     });
   }
+
+  it('refuses a new name with a leading dot', async () => {
+    const h = await folder();
+    expect(await h.coordinator.renameEntry('/w/a.md', false, '.a.md')).toBe(false);
+    expect(h.workspace.error()).toBe(en.errors.invalidName);
+    expect(h.fs.commands()).not.toContain('move_entry');
+  });
 
   it('renaming to the same effective name sends nothing and answers true', async () => {
     const h = await folder();

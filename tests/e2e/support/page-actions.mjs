@@ -145,11 +145,15 @@ export async function closeWindowByManager(app) {
 
 /**
  * Presses keys on the real keyboard of the display, with the app's window active: X key names such as
- * "Down", "End" or "ctrl+q", one after the other.
+ * "Down", "End" or "ctrl+q", one after the other, or { type: "text" } for a text typed key by key. They go
+ * through GTK's own key handling and input method.
  */
 export async function pressKeysInWindow(app, ...keys) {
   execFileSync('xdotool', ['windowactivate', '--sync', await appWindow(app)]);
-  execFileSync('xdotool', ['key', '--clearmodifiers', '--delay', '30', ...keys]);
+  for (const key of keys) {
+    const args = typeof key === 'string' ? ['key', key] : ['type', key.type];
+    execFileSync('xdotool', [args[0], '--clearmodifiers', '--delay', '30', args[1]]);
+  }
 }
 
 export function clipboardText() {

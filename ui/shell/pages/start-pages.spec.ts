@@ -2,7 +2,15 @@ import { TestBed } from '@angular/core/testing';
 
 import { settingsKey } from '../../preferences/settings-record';
 import { SettingsStore } from '../../preferences/settings.store';
-import { CoordinatorMethod, FakeCoordinator, provideEnglish, provideFakeCoordinator, settle, textOf } from '../../workspace/testing/view-testing';
+import {
+  CoordinatorMethod,
+  FakeCoordinator,
+  keepsSpaces,
+  provideEnglish,
+  provideFakeCoordinator,
+  settle,
+  textOf,
+} from '../../workspace/testing/view-testing';
 import { DesktopBridge } from '../desktop-bridge';
 import { EmptyPageComponent } from './empty-page.component';
 import { WelcomePageComponent } from './welcome-page.component';
@@ -40,6 +48,17 @@ describe('WelcomePageComponent', () => {
     root.querySelector<HTMLButtonElement>('[data-part="recentFolders"] button')!.click();
     expect(fake.callsOf('openRecentFile')).toEqual([['/srv/a.md']]);
     expect(fake.callsOf('openRecentFolder')).toEqual([['/home/ann/proj']]);
+  });
+
+  it('shows recent names and folders with runs of spaces as they are', async () => {
+    const { root } = await mountWelcome(true, ['/srv/my  notes/a  b.md'], []);
+    document.body.append(root);
+    const spans = [...root.querySelectorAll('[data-part="recentFiles"] button span')];
+    expect(spans.map((span) => [span.textContent, keepsSpaces(span)])).toEqual([
+      ['a  b.md', true],
+      ['/srv/my  notes', true],
+    ]);
+    root.remove();
   });
 
   const modeCases = [

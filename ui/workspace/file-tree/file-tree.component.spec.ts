@@ -1,7 +1,7 @@
 import { ComponentFixture, TestBed } from '@angular/core/testing';
 
 import en from '../../public/i18n/en.json';
-import { provideEnglish, settle } from '../testing/view-testing';
+import { keepsSpaces, provideEnglish, settle } from '../testing/view-testing';
 import { FileNode } from '../workspace-types';
 import { FileTreeComponent, RenameRequest, findSiblingList } from './file-tree.component';
 
@@ -112,6 +112,13 @@ describe('FileTreeComponent rows', () => {
     expect(emitted.selected).toEqual(['/p/a.md']);
   });
 
+  it('shows a name with runs of spaces as it is', async () => {
+    const { fixture } = await mount({ tree: [file('/p/my  file  name.md')] });
+    const name = (fixture.nativeElement as HTMLElement).querySelector('[data-path="/p/my  file  name.md"] span:last-child')!;
+    expect(name.textContent).toBe('my  file  name.md');
+    expect(keepsSpaces(name)).toBe(true);
+  });
+
   it('asks for the menu of a row at the pointer', async () => {
     const { fixture } = await mount({});
     const requests: unknown[] = [];
@@ -130,6 +137,8 @@ describe('FileTreeComponent create row', () => {
     { name: 'a backslash is refused', mode: 'file', dir: null, text: 'a\\b', hint: en.errors.invalidName },
     { name: 'a lone dot is refused', mode: 'folder', dir: null, text: '.', hint: en.errors.invalidName },
     { name: 'two dots are refused', mode: 'folder', dir: null, text: '..', hint: en.errors.invalidName },
+    { name: 'a leading dot is refused', mode: 'file', dir: null, text: '.secret', hint: en.errors.invalidName },
+    { name: 'a leading dot after blanks is refused', mode: 'folder', dir: null, text: '  .config', hint: en.errors.invalidName },
     { name: 'more than 255 characters are refused', mode: 'file', dir: null, text: longName, hint: en.errors.invalidName },
     { name: 'blanks show no hint', mode: 'file', dir: null, text: '   ', hint: null },
     { name: 'a file named like another without case, after .md, collides', mode: 'file', dir: '/p/docs', text: 'notes', hint: en.errors.alreadyExists },
@@ -180,6 +189,7 @@ describe('FileTreeComponent rename row', () => {
     { name: 'the name of a sibling is refused', text: 'readme.md', renamed: [], cancelled: 0 },
     { name: 'blanks cancel', text: ' ', renamed: [], cancelled: 1 },
     { name: 'a new name is confirmed as typed', text: 'b.md ', renamed: ['b.md '], cancelled: 0 },
+    { name: 'a name with a leading dot is refused', text: '.a.md', renamed: [], cancelled: 0 },
   ];
   for (const { name, text, renamed, cancelled } of cases) {
     it(name, async () => {
@@ -194,12 +204,57 @@ describe('FileTreeComponent rename row', () => {
     });
   }
 
+  it('renames a dot-named entry to a name without the dot', async () => {
+    const hidden = [...tree, file('/p/.env')];
+    const { fixture, emitted } = await mount({ tree: hidden, renamePath: '/p/.env' });
+    const field = (fixture.nativeElement as HTMLElement).querySelector('[data-row="rename"]') as HTMLInputElement;
+    typeInto(field, '.env2', 'Enter');
+    typeInto(field, 'env.md', 'Enter');
+    expect(emitted.renamed).toEqual([{ path: '/p/.env', isDir: false, name: 'env.md' }]);
+  });
+
   it('checks a nested entry against its own folder only', async () => {
     const { fixture, emitted } = await mount({ renamePath: '/p/docs/b.txt', expandedDirs: new Set(['/p/docs']) });
     const field = (fixture.nativeElement as HTMLElement).querySelector('[data-row="rename"]') as HTMLInputElement;
     typeInto(field, 'a.md', 'Enter');
     expect(emitted.renamed).toEqual([{ path: '/p/docs/b.txt', isDir: false, name: 'a.md' }]);
   });
+});
+
+describe('FileTreeComponent inline rows during an input-method composition', () => {
+  const rows = [
+    { row: 'create', inputs: { createMode: 'file' }, submitted: (e: Emitted) => e.created.length, cancelled: (e: Emitted) => e.createCancelled },
+    { row: 'rename', inputs: { renamePath: '/p/a.md' }, submitted: (e: Emitted) => e.renamed.length, cancelled: (e: Emitted) => e.renameCancelled },
+  ];
+  const press = (field: HTMLElement, init: KeyboardEventInit) => field.dispatchEvent(new KeyboardEvent('keydown', init));
+  const compose = (field: HTMLElement, type: 'compositionstart' | 'compositionend') =>
+    field.dispatchEvent(new CompositionEvent(type, { bubbles: true }));
+  for (const { row, inputs, submitted, cancelled } of rows) {
+    it(`the ${row} row ignores Enter and Escape that belong to a composition`, async () => {
+      const { fixture, emitted } = await mount(inputs);
+      const field = (fixture.nativeElement as HTMLElement).querySelector(`[data-row="${row}"]`) as HTMLInputElement;
+      typeInto(field, 'にほんご');
+      compose(field, 'compositionstart');
+      press(field, { key: 'Escape', isComposing: true });
+      press(field, { key: 'Enter', keyCode: 229 } as KeyboardEventInit);
+      compose(field, 'compositionend');
+      expect([submitted(emitted), cancelled(emitted)]).toEqual([0, 0]);
+      press(field, { key: 'Enter' });
+      expect([submitted(emitted), cancelled(emitted)]).toEqual([1, 0]);
+    });
+
+    it(`the ${row} row ignores the first press after a composition that ended without Enter`, async () => {
+      const { fixture, emitted } = await mount(inputs);
+      const field = (fixture.nativeElement as HTMLElement).querySelector(`[data-row="${row}"]`) as HTMLInputElement;
+      typeInto(field, 'ことば');
+      compose(field, 'compositionstart');
+      compose(field, 'compositionend');
+      press(field, { key: 'Enter' });
+      expect(submitted(emitted)).toBe(0);
+      press(field, { key: 'Enter' });
+      expect(submitted(emitted)).toBe(1);
+    });
+  }
 });
 
 describe('findSiblingList', () => {

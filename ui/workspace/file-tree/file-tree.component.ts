@@ -19,6 +19,7 @@ import {
 import { TranslocoPipe } from '@jsverse/transloco';
 import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule } from 'lucide-angular';
 
+import { ImeGuard } from '../../shell/ime-guard';
 import { NewNameProblem, checkNewName, findDirNode } from '../path-kinds';
 import { FileNode } from '../workspace-types';
 import { RowLayout, createRowKey, hintRowKey, treeRows } from './tree-rows';
@@ -143,6 +144,8 @@ export class FileTreeComponent {
   protected readonly icons = { chevron: ChevronRight, file: FileText, folder: Folder, folderOpen: FolderOpen };
   protected readonly hintIndent = hintIndent;
 
+  /** Enter confirming an input-method composition in a create or rename field is not a submission. */
+  protected readonly ime = new ImeGuard();
   private readonly injector = inject(Injector);
   private readonly createInput = viewChild<ElementRef<HTMLInputElement>>('createInput');
   private readonly renameInput = viewChild<ElementRef<HTMLInputElement>>('renameInput');
@@ -241,7 +244,13 @@ export class FileTreeComponent {
     if (mode !== null) this.createError.set(checkNewName(text, mode, this.createSiblingNames()));
   }
 
-  protected onCreateEnter(text: string): void {
+  protected onCreateKey(event: KeyboardEvent, text: string): void {
+    if (this.ime.ignores(event)) return;
+    if (event.key === 'Enter') this.onCreateEnter(text);
+    else if (event.key === 'Escape') this.createCancelled.emit();
+  }
+
+  private onCreateEnter(text: string): void {
     const mode = this.createMode();
     if (mode === null) return;
     if (text.trim() === '') {
@@ -261,7 +270,13 @@ export class FileTreeComponent {
     this.renameError.set(checkNewName(text, node.isDir ? 'folder' : 'file', this.renameSiblings(node)));
   }
 
-  protected onRenameEnter(node: FileNode, text: string): void {
+  protected onRenameKey(event: KeyboardEvent, node: FileNode, text: string): void {
+    if (this.ime.ignores(event)) return;
+    if (event.key === 'Enter') this.onRenameEnter(node, text);
+    else if (event.key === 'Escape') this.renameCancelled.emit();
+  }
+
+  private onRenameEnter(node: FileNode, text: string): void {
     if (text.trim() === '' || text === node.name) {
       this.renameCancelled.emit();
       return;

@@ -25,6 +25,14 @@ function query<T extends Element = HTMLElement>(fixture: ComponentFixture<unknow
   return (fixture.nativeElement as HTMLElement).querySelector<T>(selector);
 }
 
+/** The tree's rows from top to bottom, the create row as "create". */
+function shownRows(fixture: ComponentFixture<unknown>): string[] {
+  return [...(fixture.nativeElement as HTMLElement).querySelectorAll('[data-path], [data-row="create"]')]
+    .map((row) => ({ row, top: row.getBoundingClientRect().top }))
+    .sort((a, b) => a.top - b.top)
+    .map(({ row }) => row.getAttribute('data-path') ?? 'create');
+}
+
 async function openMenu(fixture: ComponentFixture<SidebarComponent>, path: string): Promise<void> {
   query(fixture, `[data-path="${path}"]`)!.dispatchEvent(
     new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: 10, clientY: 10 }),
@@ -58,8 +66,30 @@ describe('SidebarComponent', () => {
     query(fixture, '[data-action="newFile"]')!.click();
     await settle(fixture);
     expect(store.expandedDirs().has('/p/docs')).toBe(true);
-    const rows = [...(fixture.nativeElement as HTMLElement).querySelectorAll('[data-path], [data-row="create"]')];
-    expect(rows.map((row) => row.getAttribute('data-path') ?? 'create')).toEqual(['/p/docs', 'create', '/p/docs/n.md', '/p/a.md']);
+    expect(shownRows(fixture)).toEqual(['/p/docs', 'create', '/p/docs/n.md', '/p/a.md']);
+  });
+
+  it('New file in a folder inside collapsed folders expands them all and focuses the row', async () => {
+    const { fixture, store } = await mount();
+    const folder = (path: string, children: FileNode[]): FileNode => ({ name: path.split('/').at(-1)!, path, isDir: true, children });
+    store.openFolderWorkspace('/p', [folder('/p/docs', [folder('/p/docs/sub', [folder('/p/docs/sub/deep', [])])])]);
+    store.setSelectedDir('/p/docs/sub/deep');
+    query(fixture, '[data-action="newFile"]')!.click();
+    await settle(fixture);
+    expect(shownRows(fixture)).toEqual(['/p/docs', '/p/docs/sub', '/p/docs/sub/deep', 'create']);
+    expect(document.activeElement?.getAttribute('data-row')).toBe('create');
+  });
+
+  it('shows the header tooltips except while a create row is open below them', async () => {
+    const { fixture } = await mount();
+    const tooltips = () => (fixture.nativeElement as HTMLElement).querySelectorAll('header .tw\\:tooltip').length;
+    expect(tooltips()).toBe(4);
+    query(fixture, '[data-action="newFile"]')!.click();
+    await settle(fixture);
+    expect(tooltips()).toBe(0);
+    fixture.componentInstance.cancelCreate();
+    await settle(fixture);
+    expect(tooltips()).toBe(4);
   });
 
   it('creates through the coordinator by the mode the row had, after leaving create mode', async () => {

@@ -5,6 +5,7 @@ import { CopyMinus, FilePlus, FolderPlus, LucideAngularModule, RefreshCw } from 
 import { clampMenuPosition, treeMenuHeight } from '../context-menu';
 import { CreateMode, FileTreeComponent, NodeMenuRequest, RenameRequest } from '../file-tree/file-tree.component';
 import { parentDirWithin } from '../path-kinds';
+import { PopupMenus } from '../popup-menus';
 import { WorkspaceCoordinator } from '../workspace-coordinator';
 import { FileNode } from '../workspace-types';
 import { WorkspaceStore } from '../workspace.store';
@@ -24,6 +25,8 @@ import { WorkspaceStore } from '../workspace.store';
 export class SidebarComponent {
   protected readonly workspace = inject(WorkspaceStore);
   protected readonly coordinator = inject(WorkspaceCoordinator);
+  private readonly menus = inject(PopupMenus);
+  private readonly closeOwnMenu = () => this.closeMenu();
 
   readonly createMode = signal<CreateMode>(null);
   readonly renamePath = signal<string | null>(null);
@@ -55,9 +58,15 @@ export class SidebarComponent {
     else this.collapseAll();
   }
 
+  /** The row opens inside the selected folder, which is shown with every folder above it expanded. */
   startCreate(kind: 'file' | 'folder'): void {
-    const dir = this.workspace.selectedDir();
-    if (dir !== null) this.workspace.expandDir(dir);
+    const root = this.workspace.rootPath();
+    let dir = this.workspace.selectedDir();
+    while (root !== null && dir !== null && dir !== root) {
+      this.workspace.expandDir(dir);
+      const parent = parentDirWithin(dir, root);
+      dir = parent === dir ? null : parent;
+    }
     this.createMode.set(kind);
   }
 
@@ -94,6 +103,7 @@ export class SidebarComponent {
   openNodeMenu(request: NodeMenuRequest): void {
     const { x, y } = clampMenuPosition(request.x, request.y, treeMenuHeight, window.innerWidth, window.innerHeight);
     this.nodeMenu.set({ node: request.node, x, y });
+    this.menus.opened(this.closeOwnMenu);
   }
 
   closeMenu(): void {

@@ -3,7 +3,7 @@ import { ComponentFixture, TestBed } from '@angular/core/testing';
 import { SearchStore } from '../../search/search.store';
 import { EditorStore } from '../editor.store';
 import { searchKey } from '../path-kinds';
-import { FakeCoordinator, provideEnglish, provideFakeCoordinator, settle, textOf } from '../testing/view-testing';
+import { FakeCoordinator, keepsSpaces, provideEnglish, provideFakeCoordinator, settle, textOf } from '../testing/view-testing';
 import { WorkspaceStore } from '../workspace.store';
 import { TabBarComponent } from './tab-bar.component';
 
@@ -53,6 +53,13 @@ describe('TabBarComponent', () => {
     expect(labels(fixture)).toEqual(['notes.md', 'c.md']);
   });
 
+  it('shows names and folder names with runs of spaces as they are', async () => {
+    const { fixture } = await mount(['/p/my  dir/a  b.md', '/p/x/a  b.md'], null);
+    const spans = [...tab(fixture, '/p/my  dir/a  b.md').querySelectorAll('span')];
+    expect(spans.map((span) => span.textContent)).toEqual(['a  b.md', 'my  dir']);
+    expect(spans.map(keepsSpaces)).toEqual([true, true]);
+  });
+
   it('marks the active tab and gives every tab its path as tooltip', async () => {
     const { fixture } = await mount(['/p/a.md', '/p/b.md'], '/p/b.md');
     expect(tab(fixture, '/p/b.md').getAttribute('aria-selected')).toBe('true');
@@ -99,6 +106,20 @@ describe('TabBarComponent', () => {
       name: 'Enter activates',
       act: (t: HTMLElement) => t.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter' })),
       calls: { activateTab: [['/p/a.md']] },
+    },
+    {
+      name: 'Space activates',
+      act: (t: HTMLElement) => t.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', cancelable: true })),
+      calls: { activateTab: [['/p/a.md']] },
+    },
+    {
+      name: 'Enter and Space on the close button leave the tab alone',
+      act: (t: HTMLElement) => {
+        for (const key of ['Enter', ' ']) {
+          t.querySelector('button')!.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }));
+        }
+      },
+      calls: {},
     },
     {
       name: 'the close button closes without activating',

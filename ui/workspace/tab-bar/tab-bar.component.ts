@@ -7,6 +7,7 @@ import { SearchStore } from '../../search/search.store';
 import { clampMenuPosition, tabMenuHeight } from '../context-menu';
 import { EditorStore } from '../editor.store';
 import { untitledName } from '../path-kinds';
+import { PopupMenus } from '../popup-menus';
 import { WorkspaceCoordinator } from '../workspace-coordinator';
 import { WorkspaceStore } from '../workspace.store';
 
@@ -41,6 +42,8 @@ export class TabBarComponent {
   protected readonly editor = inject(EditorStore);
   protected readonly search = inject(SearchStore);
   private readonly coordinator = inject(WorkspaceCoordinator);
+  private readonly menus = inject(PopupMenus);
+  private readonly closeOwnMenu = () => this.tabMenu.set(null);
 
   protected readonly untitledName = untitledName;
   protected readonly icons = { search: Search, close: X };
@@ -69,6 +72,13 @@ export class TabBarComponent {
     void this.coordinator.activateTab(path);
   }
 
+  /** Enter or Space on the tab itself; a key press on its close button acts on the button alone. */
+  onTabKey(event: Event, path: string): void {
+    if (event.target !== event.currentTarget) return;
+    event.preventDefault();
+    this.activate(path);
+  }
+
   close(event: Event, path: string): void {
     event.stopPropagation();
     void this.coordinator.closeTab(path);
@@ -90,6 +100,7 @@ export class TabBarComponent {
     event.stopPropagation();
     const { x, y } = clampMenuPosition(event.clientX, event.clientY, tabMenuHeight, window.innerWidth, window.innerHeight);
     this.tabMenu.set({ path, x, y });
+    this.menus.opened(this.closeOwnMenu);
   }
 
   menuClose(): void {

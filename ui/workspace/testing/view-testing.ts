@@ -85,3 +85,8 @@ export async function settle(fixture: ComponentFixture<unknown>): Promise<void> 
 export function textOf(element: Element | null): string {
   return (element?.textContent ?? '').replace(/\s+/g, ' ').trim();
 }
+
+/** Whether runs of spaces in the element's text show as they are, not folded into one (it must be in the page). */
+export function keepsSpaces(element: Element): boolean {
+  return getComputedStyle(element).getPropertyValue('white-space-collapse') === 'preserve';
+}
