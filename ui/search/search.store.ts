@@ -1,7 +1,15 @@
 import { computed } from '@angular/core';
 import { patchState, signalStore, withComputed, withMethods, withState } from '@ngrx/signals';
 
-import { SearchFileResult, SearchLine, SearchMatch, SearchOptions, matchKey } from './search-types';
+import { SearchFileResult, SearchLine, SearchMatch, SearchOptions, UnsearchedDocuments, matchKey } from './search-types';
+
+/** What a run leaves besides its files: its options, and the unsaved documents it could not search. */
+export interface ShownRun {
+  readonly options: SearchOptions | null;
+  readonly unsearched: UnsearchedDocuments | null;
+}
+
+const noRun: ShownRun = { options: null, unsearched: null };
 
 export interface SearchState {
   query: string;
@@ -27,6 +35,10 @@ export interface SearchState {
   filterFocusRequest: number;
   fileLineCounts: ReadonlyMap<string, number>;
   dismissedKeys: ReadonlySet<string>;
+  /** The options of the run whose results are shown; replaces use these, not the boxes' current ones. */
+  resultOptions: SearchOptions | null;
+  /** Unsaved documents of the shown run whose text the page could not search. */
+  unsearched: UnsearchedDocuments | null;
 }
 
 function initialSearchState(): SearchState {
@@ -53,6 +65,8 @@ function initialSearchState(): SearchState {
     filterFocusRequest: 0,
     fileLineCounts: new Map<string, number>(),
     dismissedKeys: new Set<string>(),
+    resultOptions: null,
+    unsearched: null,
   };
 }
 
@@ -129,10 +143,12 @@ export const SearchStore = signalStore(
       startSearch(query: string): void {
         patchState(store, { submittedQuery: query, searching: true, error: null });
       },
-      setResults(files: readonly SearchFileResult[], truncated: boolean): void {
+      setResults(files: readonly SearchFileResult[], truncated: boolean, run: ShownRun = noRun): void {
         patchState(store, {
           files,
           truncated,
+          resultOptions: run.options,
+          unsearched: run.unsearched,
           searching: false,
           error: null,
           collapsedPaths: new Set<string>(),
@@ -156,7 +172,15 @@ export const SearchStore = signalStore(
         });
       },
       setError(text: string): void {
-        patchState(store, { error: text, searching: false, files: [], truncated: false, activeMatchIndex: -1 });
+        patchState(store, {
+          error: text,
+          searching: false,
+          files: [],
+          truncated: false,
+          activeMatchIndex: -1,
+          resultOptions: null,
+          unsearched: null,
+        });
       },
       toggleCollapsed(path: string): void {
         const next = new Set(store.collapsedPaths());
