@@ -2,6 +2,7 @@ import { TestBed } from '@angular/core/testing';
 import { provideRouter } from '@angular/router';
 
 import { CoordinatorMethod, FakeCoordinator, provideEnglish, provideFakeCoordinator, settle, textOf } from '../workspace/testing/view-testing';
+import { SearchCoordinator } from '../search/search-coordinator';
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { DesktopBridge } from './desktop-bridge';
 import { RootComponent } from './root.component';
@@ -10,8 +11,13 @@ import { WindowService } from './window.service';
 async function mount(isDesktop: boolean) {
   const fake = new FakeCoordinator();
   const guard = { decide: null as null | (() => Promise<boolean>), removed: 0 };
+  const searches: string[] = [];
   TestBed.configureTestingModule({
     providers: [
+      {
+        provide: SearchCoordinator,
+        useValue: { open: async () => void searches.push('open'), openReplace: async () => void searches.push('openReplace') },
+      },
       provideEnglish(),
       provideRouter([{ path: '**', children: [] }]),
       provideFakeCoordinator(fake),
@@ -30,7 +36,7 @@ async function mount(isDesktop: boolean) {
   (fake as unknown as Record<string, unknown>)['handleWindowCloseRequest'] = async () => true;
   const fixture = TestBed.createComponent(RootComponent);
   await settle(fixture);
-  return { fake, fixture, guard, root: fixture.nativeElement as HTMLElement };
+  return { fake, fixture, guard, searches, root: fixture.nativeElement as HTMLElement };
 }
 
 function keydown(init: KeyboardEventInit): KeyboardEvent {
@@ -56,6 +62,17 @@ describe('RootComponent', () => {
       expect(event.defaultPrevented).toBe(method !== null);
     });
   }
+
+  it('in a browser Ctrl+Shift+F and Ctrl+Shift+H open the project search and replace; inside the shell they are the menu\'s', async () => {
+    const browser = await mount(false);
+    keydown({ key: 'F', code: 'KeyF', ctrlKey: true, shiftKey: true });
+    keydown({ key: 'H', code: 'KeyH', metaKey: true, shiftKey: true });
+    expect(browser.searches).toEqual(['open', 'openReplace']);
+    TestBed.resetTestingModule();
+    const desktop = await mount(true);
+    keydown({ key: 'F', code: 'KeyF', ctrlKey: true, shiftKey: true });
+    expect(desktop.searches).toEqual([]);
+  });
 
   it('swallows the first press after a composition that ended without Enter', async () => {
     const { fake } = await mount(false);

@@ -5,6 +5,7 @@ import { TranslocoPipe } from '@jsverse/transloco';
 import { filter } from 'rxjs';
 
 import { SettingsStore } from '../preferences/settings.store';
+import { SearchCoordinator } from '../search/search-coordinator';
 import { DeleteDialogComponent } from '../workspace/prompts/delete-dialog.component';
 import { UnsavedDialogComponent } from '../workspace/prompts/unsaved-dialog.component';
 import { WorkspaceCoordinator } from '../workspace/workspace-coordinator';
@@ -32,6 +33,7 @@ export class RootComponent implements OnInit, OnDestroy {
   protected readonly workspace = inject(WorkspaceStore);
   protected readonly settings = inject(SettingsStore);
   protected readonly coordinator = inject(WorkspaceCoordinator);
+  protected readonly searchCoordinator = inject(SearchCoordinator);
   private readonly router = inject(Router);
   private readonly desktop = inject(DesktopBridge);
   private readonly windowService = inject(WindowService);
@@ -90,6 +92,10 @@ export class RootComponent implements OnInit, OnDestroy {
     event.preventDefault();
     if (action.kind === 'adjacentTab') {
       void this.coordinator.activateAdjacentTab(action.delta);
+      return;
+    }
+    if (action.kind === 'search') {
+      void this.searchCoordinator[action.command]();
       return;
     }
     void this.coordinator[action.command]();
