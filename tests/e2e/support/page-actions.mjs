@@ -121,24 +121,37 @@ export class PageActions {
   }
 }
 
-/**
- * Asks the window manager to close the app's window, as its close button does. The window is found by
- * the app's process (the child of the exit recorder), so other apps on the same display are left alone.
- */
-export async function closeWindowByManager(app) {
+/** The X window of the app's process (the child of the exit recorder), so other apps on the display are left alone. */
+async function appWindowId(app) {
   const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
   const children = readFileSync(`/proc/${recorder}/task/${recorder}/children`, 'utf8').trim().split(/\s+/);
   const deadline = Date.now() + 10000;
   for (;;) {
     const windows = execFileSync('wmctrl', ['-lp']).toString().split('\n');
     const line = windows.find((entry) => children.includes(entry.split(/\s+/)[2]));
-    if (line) {
-      execFileSync('wmctrl', ['-i', '-c', line.split(/\s+/)[0]]);
-      return;
-    }
+    if (line) return line.split(/\s+/)[0];
     if (Date.now() > deadline) throw new Error(`no window of process ${children.join(', ')}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
+}
+
+/** Asks the window manager to close the app's window, as its close button does. */
+export async function closeWindowByManager(app) {
+  execFileSync('wmctrl', ['-i', '-c', await appWindowId(app)]);
+}
+
+/** Presses keys in the app's window as the X server delivers them (xdotool names: "ctrl+shift+j", "Return"). */
+export async function pressKeys(app, ...keys) {
+  const window = String(parseInt(await appWindowId(app), 16));
+  execFileSync('xdotool', ['windowactivate', '--sync', window]);
+  execFileSync('xdotool', ['key', '--clearmodifiers', '--delay', '30', ...keys]);
+}
+
+/** Types text into the app's window through the X server, one key event per character. */
+export async function typeText(app, text) {
+  const window = String(parseInt(await appWindowId(app), 16));
+  execFileSync('xdotool', ['windowactivate', '--sync', window]);
+  execFileSync('xdotool', ['type', '--clearmodifiers', '--delay', '30', text]);
 }
 
 export function clipboardText() {
