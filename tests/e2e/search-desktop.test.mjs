@@ -21,6 +21,7 @@ const files = {
   'notes/a.md': '# A\n\nthe cat sat\n4\n5\n6\n7\n8\ncat again\n10\n11\n12\n',
   'b.md': 'first cat\nsecond cat\nthird cat\n',
   'c.txt': 'x\r\ncat\r\ny\r\n',
+  'e.md': 'one cat\n',
   'tokyo.md': '東京 と 東京都\n',
 };
 
@@ -54,8 +55,14 @@ describe('project search and replace', { skip }, () => {
 
   const activeTab = () => s.run(() => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path'));
 
+  /** The first time through the menu's key, later through the search tab in the tab bar. */
   async function openSearch() {
-    await pressKeys(app, 'ctrl+shift+f');
+    if (await s.exists('app-tab-bar [data-path="ruvo://search"]')) {
+      await s.click('app-tab-bar [data-path="ruvo://search"]');
+      await s.click('[data-field="query"]');
+    } else {
+      await pressKeys(app, 'ctrl+shift+f');
+    }
     await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
   }
 
@@ -98,8 +105,9 @@ describe('project search and replace', { skip }, () => {
       join(project, 'notes/a.md'),
       join(project, 'b.md'),
       join(project, 'c.txt'),
+      join(project, 'e.md'),
     ]);
-    assert.equal(await s.text('[data-field="counter"]'), '1/6');
+    assert.equal(await s.text('[data-field="counter"]'), '1/7');
     await s.click(`[data-line-key="${join(project, 'b.md')}:2"]`);
     await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'b.md active', join(project, 'b.md'));
     await s.waitFor(() => document.querySelector('[data-status="cursor"]')?.textContent?.trim() === 'Ln 2, Col 8', 'the cursor at line 2, column 8');
@@ -122,6 +130,7 @@ describe('project search and replace', { skip }, () => {
 
   it('replaces the next match of an open tab in memory, which then shows as unsaved', async () => {
     const a = join(project, 'notes/a.md');
+    await s.click(`app-file-tree [data-path="${join(project, 'notes')}"]`);
     await openRow(a);
     await search('cat');
     await s.click('[data-toggle="replace"]');
@@ -129,25 +138,28 @@ describe('project search and replace', { skip }, () => {
     await typeText(app, 'dog');
     await pressKeys(app, 'Return');
     await s.waitFor((p) => document.querySelector(`app-tab-bar [data-path="${p}"] [data-dirty]`) !== null, 'the unsaved mark', a);
-    await s.waitFor(() => document.querySelector('[data-field="counter"]')?.textContent === '1/5', 'one match fewer');
+    await s.waitFor(() => document.querySelector('[data-field="counter"]')?.textContent === '1/6', 'one match fewer');
     assert.equal(await s.text(`[data-file-path="${a}"] [data-field="badge"]`), '1');
     assert.equal(await s.exists(`[data-line-key="${a}:3"]`), false);
     assert.equal(readFileSync(a, 'utf8'), files['notes/a.md']);
   });
 
-  it('replaces all matches: the open tab in memory, the closed files on disk byte for byte', async () => {
+  it('replaces all matches: the open tabs in memory, the closed files on disk byte for byte', async () => {
     await s.click('[data-action="replace-all"]');
     await s.waitFor(() => document.activeElement?.getAttribute('data-choice') === 'cancel', 'the prompt with Cancel focused');
-    assert.match(await s.text('[role="dialog"] p'), /^Replace 5 matches across 3 files\?/);
+    assert.match(await s.text('[role="dialog"] p'), /^Replace 6 matches across 4 files\?/);
     await pressKeys(app, 'Escape');
     await s.waitFor(() => document.querySelector('[role="dialog"]') === null, 'the prompt gone');
     assert.equal(await activeTab(), 'ruvo://search');
     await s.click('[data-action="replace-all"]');
     await s.click('[role="dialog"] [data-choice="confirm"]');
     await s.waitFor(() => document.querySelector('[data-field="no-results"]') !== null, 'no match left');
-    assert.equal(readFileSync(join(project, 'b.md'), 'utf8'), 'first dog\nsecond dog\nthird dog\n');
     assert.deepEqual(readFileSync(join(project, 'c.txt')), Buffer.from('x\r\ndog\r\ny\r\n'));
+    assert.equal(readFileSync(join(project, 'e.md'), 'utf8'), 'one dog\n');
+    // b.md has been open in a tab since the first jump: like a.md it changed in memory only.
+    assert.equal(readFileSync(join(project, 'b.md'), 'utf8'), files['b.md']);
     assert.equal(readFileSync(join(project, 'notes/a.md'), 'utf8'), files['notes/a.md']);
+    assert.equal(await s.exists(`app-tab-bar [data-path="${join(project, 'b.md')}"] [data-dirty]`), true);
     await s.click(`app-tab-bar [data-path="${join(project, 'notes/a.md')}"]`);
     await s.waitFor(() => {
       const text = (document.querySelector('[data-pane="editor"] .view-lines')?.textContent ?? '').replace(/\u00a0/g, ' ');

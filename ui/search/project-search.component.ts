@@ -127,20 +127,23 @@ export class ProjectSearchComponent {
       lineCounts: this.store.fileLineCounts(),
     }),
   );
-  private readonly measured = signal(new Map<string, number>());
   private readonly scrollTop = signal(0);
   private readonly viewport = signal({ width: 800, height: 600 });
-  private readonly tops = computed(() => {
-    const heights = this.measured();
+  /** Row heights: estimates until a row has been drawn, then its measured height (changed in place). */
+  private readonly heights = computed(() => {
     const charsPerLine = Math.max(20, Math.floor((this.viewport().width - 60) / estimatedCharWidth));
-    return rowTops(
-      this.rows().map((row) => {
-        const known = heights.get(row.key);
-        if (known !== undefined) return known;
-        if (row.kind !== 'line') return rowEstimates[row.kind];
-        return rowEstimates.line * Math.max(1, Math.ceil(row.line.text.length / charsPerLine));
-      }),
-    );
+    const rows = this.rows();
+    const heights = new Float64Array(rows.length);
+    rows.forEach((row, index) => {
+      heights[index] =
+        row.kind === 'line' ? rowEstimates.line * Math.max(1, Math.ceil(row.line.text.length / charsPerLine)) : rowEstimates[row.kind];
+    });
+    return heights;
+  });
+  private readonly measuredVersion = signal(0);
+  private readonly tops = computed(() => {
+    this.measuredVersion();
+    return rowTops(this.heights());
   });
   readonly listWindow = computed(() => {
     const tops = this.tops();
@@ -148,7 +151,7 @@ export class ProjectSearchComponent {
     const top = this.scrollTop();
     const first = rowAt(tops, Math.max(0, top - overscan));
     const last = rowAt(tops, top + this.viewport().height + overscan);
-    return { rows: rows.slice(first, last + 1), offset: tops[first] ?? 0, total: tops[tops.length - 1] ?? 0 };
+    return { first, rows: rows.slice(first, last + 1), offset: tops[first] ?? 0, total: tops[tops.length - 1] ?? 0 };
   });
   /** The header of the file whose lines are at the top of the list, kept in sight while they scroll. */
   readonly pinnedHeader = computed(() => {
@@ -206,7 +209,6 @@ export class ProjectSearchComponent {
     const size = { width: container.clientWidth, height: container.clientHeight };
     const old = this.viewport();
     if (size.width === old.width && size.height === old.height) return;
-    if (size.width !== old.width) this.measured.set(new Map());
     this.viewport.set(size);
   }
 
@@ -214,17 +216,17 @@ export class ProjectSearchComponent {
   private measureRows(): void {
     const container = this.resultsContainer()?.nativeElement;
     if (container === undefined) return;
-    let changed: Map<string, number> | null = null;
-    const known = this.measured();
-    for (const element of container.querySelectorAll<HTMLElement>('[data-row-key]')) {
-      const key = element.dataset['rowKey']!;
+    const heights = untracked(() => this.heights());
+    let changed = false;
+    for (const element of container.querySelectorAll<HTMLElement>('[data-row-index]')) {
+      const index = Number(element.dataset['rowIndex']);
       const height = element.offsetHeight;
-      if (height > 0 && known.get(key) !== height) {
-        changed ??= new Map(known);
-        changed.set(key, height);
+      if (height > 0 && index < heights.length && heights[index] !== height) {
+        heights[index] = height;
+        changed = true;
       }
     }
-    if (changed !== null) this.measured.set(changed);
+    if (changed) this.measuredVersion.update((version) => version + 1);
   }
 
   protected onScroll(event: Event): void {

@@ -28,7 +28,7 @@ export function segmentsOf(path: string, line: SearchLine, dismissed: ReadonlySe
   let pos = 0;
   line.ranges.forEach(([start, end], rangeIndex) => {
     if (start > pos) segments.push({ text: line.text.slice(pos, start), match: false, rangeIndex: -1 });
-    const match = !dismissed.has(matchKey(path, line.line, rangeIndex));
+    const match = dismissed.size === 0 || !dismissed.has(matchKey(path, line.line, rangeIndex));
     segments.push({ text: line.text.slice(start, end), match, rangeIndex: match ? rangeIndex : -1 });
     pos = end;
   });
@@ -54,9 +54,8 @@ export function resultRowsOf({ files, dismissed, collapsed, lineCounts }: RowInp
   for (const file of files) {
     let remaining = 0;
     for (const line of file.lines) {
-      line.ranges.forEach((_, index) => {
-        if (!dismissed.has(matchKey(file.path, line.line, index))) remaining++;
-      });
+      if (dismissed.size === 0) remaining += line.ranges.length;
+      else line.ranges.forEach((_, index) => void (dismissed.has(matchKey(file.path, line.line, index)) || remaining++));
     }
     if (remaining === 0) continue;
     const isCollapsed = collapsed.has(file.path);
@@ -85,7 +84,7 @@ export function resultRowsOf({ files, dismissed, collapsed, lineCounts }: RowInp
 }
 
 /** Row tops from heights: `tops[i]` is where row i starts, `tops[n]` the total height. */
-export function rowTops(heights: readonly number[]): Float64Array {
+export function rowTops(heights: ArrayLike<number>): Float64Array {
   const tops = new Float64Array(heights.length + 1);
   for (let i = 0; i < heights.length; i++) tops[i + 1] = tops[i] + heights[i];
   return tops;

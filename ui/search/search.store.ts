@@ -76,7 +76,7 @@ export function flattenMatches(files: readonly SearchFileResult[], dismissed: Re
   for (const file of files) {
     for (const line of file.lines) {
       line.ranges.forEach(([start, end], rangeIndex) => {
-        if (!dismissed.has(matchKey(file.path, line.line, rangeIndex))) {
+        if (dismissed.size === 0 || !dismissed.has(matchKey(file.path, line.line, rangeIndex))) {
           matches.push({ path: file.path, line: line.line, rangeIndex, start, end });
         }
       });
@@ -88,6 +88,10 @@ export function flattenMatches(files: readonly SearchFileResult[], dismissed: Re
 function remainingIn(file: SearchFileResult, dismissed: ReadonlySet<string>): number {
   let count = 0;
   for (const line of file.lines) {
+    if (dismissed.size === 0) {
+      count += line.ranges.length;
+      continue;
+    }
     line.ranges.forEach((_, rangeIndex) => {
       if (!dismissed.has(matchKey(file.path, line.line, rangeIndex))) count++;
     });
