@@ -214,7 +214,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
   EventRegistry& events() override { return event_registry; }
   const std::string& executable_path() const override { return options.executable; }
   std::shared_ptr<ChannelSink> page_channels() override {
-    return std::make_shared<PageChannels>(*this, generation.load());
+    return std::make_shared<PageChannels>(gate, generation.load());
   }
   // AppHandle: quit_app and friends.
   void exit(int status) override {

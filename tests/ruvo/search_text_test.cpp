@@ -10,6 +10,7 @@
 
 #include "common/paths.hpp"
 #include "core/json.hpp"
+#include "ruvo/glob_set.hpp"
 #include "ruvo/search_regex.hpp"
 
 namespace app_lib::ruvo {
@@ -26,6 +27,16 @@ Json load_cases() {
 const Json& cases() {
   static const Json table = load_cases();
   return table;
+}
+
+// The cases of a kind: its main section and the section of dialect cases.
+std::vector<Json> cases_of(const std::string& section, const std::string& dialect_section) {
+  std::vector<Json> all;
+  for (const std::string& name : {section, dialect_section}) {
+    if (!cases().contains(name)) continue;
+    for (const Json& c : cases()[name]) all.push_back(c);
+  }
+  return all;
 }
 
 Result<SearchRegex> compile_case(const Json& c) {
@@ -45,7 +56,7 @@ TEST(SearchCases, TableIsPresent) {
 }
 
 TEST(SearchCases, SearchText) {
-  for (const Json& c : cases()["search"]) {
+  for (const Json& c : cases_of("search", "searchDialect")) {
     SCOPED_TRACE(c["name"].get<std::string>());
     auto regex = compile_case(c);
     if (c.contains("error")) {
@@ -81,7 +92,7 @@ TEST(SearchCases, SearchText) {
 }
 
 TEST(SearchCases, ReplaceText) {
-  for (const Json& c : cases()["replace"]) {
+  for (const Json& c : cases_of("replace", "replaceDialect")) {
     SCOPED_TRACE(c["name"].get<std::string>());
     auto regex = compile_case(c);
     if (c.contains("error")) {
@@ -97,6 +108,34 @@ TEST(SearchCases, ReplaceText) {
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     EXPECT_EQ(outcome.value().text, c["result"].get<std::string>());
     EXPECT_EQ(outcome.value().replaced, c["replacedCount"].get<std::uint32_t>());
+  }
+}
+
+TEST(SearchCases, GlobLists) {
+  for (const Json& c : cases()["globs"]) {
+    SCOPED_TRACE(c["name"].get<std::string>());
+    auto set = build_glob_set(c["patterns"].get<std::string>());
+    if (c.contains("error")) {
+      ASSERT_FALSE(set.ok());
+      EXPECT_EQ(set.error(), c["error"].get<std::string>());
+      continue;
+    }
+    ASSERT_TRUE(set.ok()) << set.error();
+    if (c.contains("none")) EXPECT_FALSE(set.value().has_value());
+    if (!c.contains("paths")) continue;
+    ASSERT_TRUE(set.value().has_value());
+    for (const auto& [path, selected] : c["paths"].items()) {
+      EXPECT_EQ(set.value()->matches(path), selected.get<bool>()) << path;
+    }
+  }
+}
+
+TEST(SearchCases, SplitLines) {
+  for (const Json& c : cases()["lines"]) {
+    SCOPED_TRACE(c["name"].get<std::string>());
+    std::vector<std::string> actual;
+    for (const std::string_view line : split_lines(c["text"].get<std::string>())) actual.emplace_back(line);
+    EXPECT_EQ(actual, c["lines"].get<std::vector<std::string>>());
   }
 }
 

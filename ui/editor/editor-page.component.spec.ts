@@ -5,6 +5,7 @@ import { ViewMode } from '../preferences/settings-record';
 import { SettingsStorage } from '../preferences/settings-storage';
 import { SettingsStore } from '../preferences/settings.store';
 import { searchKey } from '../workspace/path-kinds';
+import { ProjectSearchComponent } from '../search/project-search.component';
 import { ViewerStore } from '../workspace/viewer.store';
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { EditorPageComponent } from './editor-page.component';
@@ -20,6 +21,10 @@ class EditorStub {
   readonly options = input<object>({});
   readonly restorePosition = input<unknown>(null);
 }
+
+/** Stands in for the search panel, which has tests of its own. */
+@Component({ selector: 'app-project-search', template: '', host: { 'data-pane': 'search' } })
+class SearchPanelStub {}
 
 type Shown = 'editor' | 'preview' | 'divider' | 'image' | 'pdf' | 'search';
 
@@ -48,8 +53,8 @@ describe('EditorPageComponent', () => {
       deferBlockBehavior: DeferBlockBehavior.Manual,
     });
     TestBed.overrideComponent(EditorPageComponent, {
-      remove: { imports: [MonacoEditorComponent] },
-      add: { imports: [EditorStub] },
+      remove: { imports: [MonacoEditorComponent, ProjectSearchComponent] },
+      add: { imports: [EditorStub, SearchPanelStub] },
     });
     await TestBed.compileComponents();
     workspace = TestBed.inject(WorkspaceStore);

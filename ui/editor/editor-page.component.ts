@@ -2,6 +2,7 @@ import { ChangeDetectionStrategy, Component, computed, inject } from '@angular/c
 import type { editor } from 'monaco-editor';
 
 import { ViewMode } from '../preferences/settings-record';
+import { ProjectSearchComponent } from '../search/project-search.component';
 import { SettingsStore } from '../preferences/settings.store';
 import { ThemeService } from '../preferences/theme.service';
 import { EditorStore } from '../workspace/editor.store';
@@ -16,7 +17,7 @@ import { PdfViewerComponent } from './pdf-viewer.component';
 /** Shows the active document: a viewer, the search panel, or the code editor and/or the preview. */
 @Component({
   selector: 'app-editor-page',
-  imports: [ImageViewerComponent, MarkdownPreviewComponent, MonacoEditorComponent, PdfViewerComponent],
+  imports: [ImageViewerComponent, MarkdownPreviewComponent, MonacoEditorComponent, PdfViewerComponent, ProjectSearchComponent],
   templateUrl: './editor-page.component.html',
   host: { class: 'tw:flex tw:min-h-0 tw:min-w-0 tw:flex-1' },
   changeDetection: ChangeDetectionStrategy.OnPush,

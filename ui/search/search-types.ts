@@ -42,3 +42,9 @@ export interface SearchMatch {
 export function matchKey(path: string, line: number, rangeIndex: number): string {
   return `${path}:${line}:${rangeIndex}`;
 }
+
+/** Unsaved documents left out of a run: the browser cannot express a construct of the expression. */
+export interface UnsearchedDocuments {
+  readonly paths: readonly string[];
+  readonly construct: string;
+}

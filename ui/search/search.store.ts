@@ -1,7 +1,15 @@
 import { computed } from '@angular/core';
 import { patchState, signalStore, withComputed, withMethods, withState } from '@ngrx/signals';
 
-import { SearchFileResult, SearchLine, SearchMatch, SearchOptions, matchKey } from './search-types';
+import { SearchFileResult, SearchLine, SearchMatch, SearchOptions, UnsearchedDocuments, matchKey } from './search-types';
+
+/** What a run leaves besides its files: its options, and the unsaved documents it could not search. */
+export interface ShownRun {
+  readonly options: SearchOptions | null;
+  readonly unsearched: UnsearchedDocuments | null;
+}
+
+const noRun: ShownRun = { options: null, unsearched: null };
 
 export interface SearchState {
   query: string;
@@ -27,6 +35,10 @@ export interface SearchState {
   filterFocusRequest: number;
   fileLineCounts: ReadonlyMap<string, number>;
   dismissedKeys: ReadonlySet<string>;
+  /** The options of the run whose results are shown; replaces use these, not the boxes' current ones. */
+  resultOptions: SearchOptions | null;
+  /** Unsaved documents of the shown run whose text the page could not search. */
+  unsearched: UnsearchedDocuments | null;
 }
 
 function initialSearchState(): SearchState {
@@ -53,6 +65,8 @@ function initialSearchState(): SearchState {
     filterFocusRequest: 0,
     fileLineCounts: new Map<string, number>(),
     dismissedKeys: new Set<string>(),
+    resultOptions: null,
+    unsearched: null,
   };
 }
 
@@ -62,7 +76,7 @@ export function flattenMatches(files: readonly SearchFileResult[], dismissed: Re
   for (const file of files) {
     for (const line of file.lines) {
       line.ranges.forEach(([start, end], rangeIndex) => {
-        if (!dismissed.has(matchKey(file.path, line.line, rangeIndex))) {
+        if (dismissed.size === 0 || !dismissed.has(matchKey(file.path, line.line, rangeIndex))) {
           matches.push({ path: file.path, line: line.line, rangeIndex, start, end });
         }
       });
@@ -74,6 +88,10 @@ export function flattenMatches(files: readonly SearchFileResult[], dismissed: Re
 function remainingIn(file: SearchFileResult, dismissed: ReadonlySet<string>): number {
   let count = 0;
   for (const line of file.lines) {
+    if (dismissed.size === 0) {
+      count += line.ranges.length;
+      continue;
+    }
     line.ranges.forEach((_, rangeIndex) => {
       if (!dismissed.has(matchKey(file.path, line.line, rangeIndex))) count++;
     });
@@ -129,10 +147,12 @@ export const SearchStore = signalStore(
       startSearch(query: string): void {
         patchState(store, { submittedQuery: query, searching: true, error: null });
       },
-      setResults(files: readonly SearchFileResult[], truncated: boolean): void {
+      setResults(files: readonly SearchFileResult[], truncated: boolean, run: ShownRun = noRun): void {
         patchState(store, {
           files,
           truncated,
+          resultOptions: run.options,
+          unsearched: run.unsearched,
           searching: false,
           error: null,
           collapsedPaths: new Set<string>(),
@@ -156,7 +176,15 @@ export const SearchStore = signalStore(
         });
       },
       setError(text: string): void {
-        patchState(store, { error: text, searching: false, files: [], truncated: false, activeMatchIndex: -1 });
+        patchState(store, {
+          error: text,
+          searching: false,
+          files: [],
+          truncated: false,
+          activeMatchIndex: -1,
+          resultOptions: null,
+          unsearched: null,
+        });
       },
       toggleCollapsed(path: string): void {
         const next = new Set(store.collapsedPaths());

@@ -6,6 +6,7 @@ import { SettingsStorage } from '../preferences/settings-storage';
 import { SettingsStore } from '../preferences/settings.store';
 import { UpdateStore } from '../preferences/update.store';
 import { CoordinatorMethod, FakeCoordinator, provideEnglish, provideFakeCoordinator, settle, textOf } from '../workspace/testing/view-testing';
+import { SearchCoordinator } from '../search/search-coordinator';
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { DesktopBridge } from './desktop-bridge';
 import { AppMenuService } from './app-menu.service';
@@ -19,8 +20,13 @@ async function mount(isDesktop: boolean, checkUpdatesEnabled = false, guardFailu
   const updates = { open: () => false, startupChecks: 0, checkOnStartup: async () => void updates.startupChecks++ };
   const guard = { decide: null as null | (() => Promise<boolean>), removed: 0, restoresBefore: -1 };
   const opening = { onPath: null as null | ((path: string) => void), removed: 0, disposed: 0, synced: [] as unknown[] };
+  const searches: string[] = [];
   TestBed.configureTestingModule({
     providers: [
+      {
+        provide: SearchCoordinator,
+        useValue: { open: async () => void searches.push('open'), openReplace: async () => void searches.push('openReplace') },
+      },
       provideEnglish(),
       provideRouter([{ path: '**', children: [] }]),
       provideFakeCoordinator(fake),
@@ -61,7 +67,7 @@ async function mount(isDesktop: boolean, checkUpdatesEnabled = false, guardFailu
   TestBed.inject(SettingsStore).setCheckUpdatesEnabled(checkUpdatesEnabled);
   const fixture = TestBed.createComponent(RootComponent);
   await settle(fixture);
-  return { fake, fixture, guard, updates, opening, root: fixture.nativeElement as HTMLElement };
+  return { fake, fixture, guard, updates, opening, searches, root: fixture.nativeElement as HTMLElement };
 }
 
 function keydown(init: KeyboardEventInit): KeyboardEvent {
@@ -103,6 +109,17 @@ describe('RootComponent', () => {
     editor.remove();
     expect(fake.callsOf('activateAdjacentTab')).toEqual([[1], [-1]]);
     expect(seen).toEqual(['KeyA']);
+  });
+
+  it('in a browser Ctrl+Shift+F and Ctrl+Shift+H open the project search and replace; inside the shell they are the menu\'s', async () => {
+    const browser = await mount(false);
+    keydown({ key: 'F', code: 'KeyF', ctrlKey: true, shiftKey: true });
+    keydown({ key: 'H', code: 'KeyH', metaKey: true, shiftKey: true });
+    expect(browser.searches).toEqual(['open', 'openReplace']);
+    TestBed.resetTestingModule();
+    const desktop = await mount(true);
+    keydown({ key: 'F', code: 'KeyF', ctrlKey: true, shiftKey: true });
+    expect(desktop.searches).toEqual([]);
   });
 
   it('swallows the first press after a composition that ended without Enter', async () => {

@@ -11,6 +11,7 @@ import { SettingsDialogComponent } from '../preferences/settings-dialog/settings
 import { SettingsStore } from '../preferences/settings.store';
 import { UpdateDialogComponent } from '../preferences/update-dialog.component';
 import { UpdateStore } from '../preferences/update.store';
+import { SearchCoordinator } from '../search/search-coordinator';
 import { DeleteDialogComponent } from '../workspace/prompts/delete-dialog.component';
 import { UnsavedDialogComponent } from '../workspace/prompts/unsaved-dialog.component';
 import { WorkspaceCoordinator } from '../workspace/workspace-coordinator';
@@ -23,15 +24,6 @@ import { targetPageOf } from './page-selection';
 import { shortcutOf } from './shortcut-keys';
 import { SystemOpenService } from './system-open.service';
 import { WindowService } from './window.service';
-
-/**
- * Menu commands whose features are connected elsewhere (search and replace in files, the update
- * check, the licences dialog); until then choosing them does nothing.
- */
-export const pendingMenuHooks = {
-  searchInFiles: (): void => undefined,
-  replaceInFiles: (): void => undefined,
-};
 
 @Component({
   selector: 'app-root',
@@ -60,6 +52,7 @@ export class RootComponent implements OnInit, OnDestroy {
   protected readonly coordinator = inject(WorkspaceCoordinator);
   protected readonly licenses = inject(LicensesStore);
   protected readonly updates = inject(UpdateStore);
+  protected readonly searchCoordinator = inject(SearchCoordinator);
   private readonly router = inject(Router);
   private readonly desktop = inject(DesktopBridge);
   private readonly windowService = inject(WindowService);
@@ -123,8 +116,8 @@ export class RootComponent implements OnInit, OnDestroy {
       saveAll: () => void c.saveAll(),
       closeFile: () => void c.closeActiveTab(),
       closeFolder: () => void c.closeFolder(),
-      searchInFiles: () => pendingMenuHooks.searchInFiles(),
-      replaceInFiles: () => pendingMenuHooks.replaceInFiles(),
+      searchInFiles: () => void this.searchCoordinator.open(),
+      replaceInFiles: () => void this.searchCoordinator.openReplace(),
       checkForUpdates: () => void this.updates.checkInteractive(),
       showThirdPartyLicenses: () => void this.licenses.show(),
       quit: () => void c.quitApplication(),
@@ -183,6 +176,10 @@ export class RootComponent implements OnInit, OnDestroy {
     if (action.kind === 'adjacentTab') {
       event.stopPropagation();
       void this.coordinator.activateAdjacentTab(action.delta);
+      return;
+    }
+    if (action.kind === 'search') {
+      void this.searchCoordinator[action.command]();
       return;
     }
     void this.coordinator[action.command]();

@@ -25,6 +25,10 @@ describe('shortcutOf', () => {
     { name: 'in a browser Ctrl+O opens a file', press: keys('o', 'KeyO', { ctrlKey: true }), desktop: false, want: command('openFile') },
     { name: 'in a browser Ctrl+Shift+O opens a folder', press: keys('O', 'KeyO', { ctrlKey: true, shiftKey: true }), desktop: false, want: command('openFolder') },
     { name: 'a plain letter is left alone', press: keys('s', 'KeyS'), desktop: false, want: null },
+    { name: 'in a browser Ctrl+Shift+F opens the project search', press: keys('F', 'KeyF', { ctrlKey: true, shiftKey: true }), desktop: false, want: { kind: 'search', command: 'open' } },
+    { name: 'in a browser ⌘⇧H opens the project replace', press: keys('H', 'KeyH', { metaKey: true, shiftKey: true }), desktop: false, want: { kind: 'search', command: 'openReplace' } },
+    { name: 'inside the shell Ctrl+Shift+F belongs to the menu', press: keys('F', 'KeyF', { ctrlKey: true, shiftKey: true }), desktop: true, want: null },
+    { name: 'Ctrl+H without Shift is left alone', press: keys('h', 'KeyH', { ctrlKey: true }), desktop: false, want: null },
     { name: 'Ctrl+F is left alone', press: keys('f', 'KeyF', { ctrlKey: true }), desktop: false, want: null },
     { name: 'Ctrl+Q has no browser key', press: keys('q', 'KeyQ', { ctrlKey: true }), desktop: false, want: null },
   ];

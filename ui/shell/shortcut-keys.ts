@@ -3,7 +3,8 @@ export type ShortcutAction =
   | {
       readonly kind: 'command';
       readonly command: 'save' | 'saveAs' | 'newDocument' | 'openFile' | 'openFolder';
-    };
+    }
+  | { readonly kind: 'search'; readonly command: 'open' | 'openReplace' };
 
 export interface ShortcutPress {
   readonly key: string;
@@ -35,6 +36,10 @@ export function shortcutOf(press: ShortcutPress, isDesktop: boolean): ShortcutAc
       return { kind: 'command', command: 'newDocument' };
     case 'o':
       return { kind: 'command', command: press.shiftKey ? 'openFolder' : 'openFile' };
+    case 'f':
+      return press.shiftKey ? { kind: 'search', command: 'open' } : null;
+    case 'h':
+      return press.shiftKey ? { kind: 'search', command: 'openReplace' } : null;
     default:
       return null;
   }

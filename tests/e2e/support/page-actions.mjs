@@ -156,6 +156,16 @@ export async function pressKeysInWindow(app, ...keys) {
   }
 }
 
+/** Presses keys in the app's window as the X server delivers them (xdotool names: "ctrl+shift+j", "Return"). */
+export function pressKeys(app, ...keys) {
+  return pressKeysInWindow(app, ...keys);
+}
+
+/** Types text into the app's window through the X server, one key event per character. */
+export function typeText(app, text) {
+  return pressKeysInWindow(app, { type: text });
+}
+
 export function clipboardText() {
   return execFileSync('xclip', ['-o', '-selection', 'clipboard']).toString();
 }

@@ -113,7 +113,8 @@ export interface Harness {
 
 export const tick = (): Promise<void> => new Promise((resolve) => setTimeout(resolve, 0));
 
-export function setUpCoordinator(options: { desktop?: boolean; clipboardError?: unknown } = {}): Harness {
+/** `realDocument` keeps the page's document (for views); otherwise a reload is recorded in `exits`. */
+export function setUpCoordinator(options: { desktop?: boolean; clipboardError?: unknown; realDocument?: boolean } = {}): Harness {
   const fs = new FakeWorkspaceFs();
   const dialog = new FakeDialog();
   const exits: string[] = [];
@@ -135,7 +136,7 @@ export function setUpCoordinator(options: { desktop?: boolean; clipboardError?: 
       { provide: WorkspaceFs, useValue: fs },
       { provide: DialogService, useValue: dialog },
       { provide: DesktopBridge, useValue: { isDesktop: options.desktop ?? true } },
-      { provide: DOCUMENT, useValue: fakeDocument },
+      ...(options.realDocument === true ? [] : [{ provide: DOCUMENT, useValue: fakeDocument }]),
       { provide: SettingsStorage, useValue: { load: async () => copyOfDefaultSettings(), persist: async () => undefined } },
       { provide: ShellApi, useValue: sessionStore },
       { provide: SessionService, useFactory: () => recordingFlushes(new SessionService(), exits) },

@@ -1,3 +1,6 @@
+import { isHiddenPath, parseGlobList, passesFilters } from '../../search/glob-list';
+import { buildSearchRegex, replaceInText, searchText } from '../../search/search-memory';
+import { ReplaceResponse, SearchFileResult, SearchOptions, SearchResponse } from '../../search/search-types';
 import { FileNode, OpenedFile, OpenedFolder } from '../workspace-types';
 
 interface Entry {
@@ -16,6 +19,9 @@ export interface Gate {
 }
 
 const maxDocumentBytes = 2097152;
+const maxSearchMatches = 10000;
+const documentExtensions = ['md', 'markdown', 'txt', 'json', 'toml', 'yaml', 'yml'];
+const skippedDirNames = ['.git', 'node_modules', 'dist', 'target'];
 
 function parentOf(path: string): string {
   return path.slice(0, path.lastIndexOf('/')) || '/';
@@ -48,6 +54,8 @@ export class FakeWorkspaceFs {
   /** What the backend has open: a folder root, a single file, or nothing. */
   backendRoot: string | null = null;
   backendFile: string | null = null;
+  /** When set, the answer of every search instead of searching the files. */
+  searchResponse: SearchResponse | null = null;
 
   private readonly failures: { cmd: string; path: string | null; error: unknown; once: boolean }[] = [];
   private readonly holds = new Map<string, Promise<void>[]>();
@@ -252,6 +260,67 @@ export class FakeWorkspaceFs {
     return this.run('close_file', [], () => {
       this.backendFile = null;
       return null;
+    });
+  }
+
+  /** The files a search walks: sub-folders' files first, then the folder's own, each sorted by name. */
+  private searchFiles(dir: string, showHidden: boolean): string[] {
+    const files: string[] = [];
+    for (const node of this.treeOf(dir, showHidden)) {
+      if (node.isDir && !skippedDirNames.includes(node.name)) files.push(...this.searchFiles(node.path, showHidden));
+    }
+    for (const node of this.treeOf(dir, showHidden)) {
+      const extension = node.name.includes('.') ? node.name.slice(node.name.lastIndexOf('.') + 1).toLowerCase() : '';
+      if (!node.isDir && documentExtensions.includes(extension)) files.push(node.path);
+    }
+    return files;
+  }
+
+  /** The backend's search over the files on record, by the page's engine; the match budget included. */
+  searchInFolder(options: SearchOptions, showHidden: boolean): Promise<SearchResponse> {
+    return this.run('search_in_folder', [options, showHidden], () => {
+      const root = this.backendRoot;
+      if (root === null) throw 'noWorkspace';
+      if (options.query === '') return { files: [], matchCount: 0, truncated: false };
+      if (this.searchResponse !== null) return this.searchResponse;
+      const expression = buildSearchRegex(options);
+      if (expression.kind !== 'regex') throw `invalidRegex: ${expression.construct}`;
+      const include = parseGlobList(options.includeGlobs);
+      const exclude = parseGlobList(options.excludeGlobs);
+      if (!include.ok) throw include.error;
+      if (!exclude.ok) throw exclude.error;
+      const files: SearchFileResult[] = [];
+      let matchCount = 0;
+      for (const path of this.searchFiles(root, showHidden)) {
+        const relative = path.slice(root.length + 1);
+        if (!showHidden && isHiddenPath(relative)) continue;
+        if (!passesFilters(relative, include.set, exclude.set)) continue;
+        let budget = maxSearchMatches - matchCount;
+        const lines = searchText(this.file(path).content, expression.regex).map((line) => {
+          const ranges = line.ranges.slice(0, budget);
+          budget -= ranges.length;
+          return { ...line, ranges };
+        });
+        const found = lines.reduce((sum, line) => sum + line.ranges.length, 0);
+        if (found === 0) continue;
+        files.push({ path, lines });
+        matchCount += found;
+        if (matchCount >= maxSearchMatches) return { files, matchCount, truncated: true };
+      }
+      return { files, matchCount, truncated: false };
+    });
+  }
+
+  replaceInFile(path: string, options: SearchOptions, replacement: string, occurrences: readonly number[] | null): Promise<ReplaceResponse> {
+    return this.run('replace_in_file', [path, options, replacement, occurrences], () => {
+      if (this.backendRoot === null) throw 'noWorkspace';
+      if (options.query === '') return { replacedCount: 0 };
+      const entry = this.file(path);
+      const expression = buildSearchRegex(options);
+      if (expression.kind !== 'regex') throw `invalidRegex: ${expression.construct}`;
+      const outcome = replaceInText(entry.content, expression.regex, replacement, options.isRegex, occurrences);
+      if (outcome.count > 0) entry.content = outcome.text;
+      return { replacedCount: outcome.count };
     });
   }
 

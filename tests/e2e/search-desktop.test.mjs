@@ -1,0 +1,176 @@
+// A user searches a folder from the search tab, jumps to a match, widens the context, replaces in an
+// open tab and in closed files, and finds a whole Japanese word in unsaved text; the real application
+// under Xvfb, every key sent through the X server.
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { PageActions, pressKeys, typeText } from './support/page-actions.mjs';
+import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+
+const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
+
+const files = {
+  'notes/a.md': '# A\n\nthe cat sat\n4\n5\n6\n7\n8\ncat again\n10\n11\n12\n',
+  'b.md': 'first cat\nsecond cat\nthird cat\n',
+  'c.txt': 'x\r\ncat\r\ny\r\n',
+  'e.md': 'one cat\n',
+  'tokyo.md': '東京 と 東京都\n',
+};
+
+function makeProject(home) {
+  const root = join(home.env.HOME, 'proj');
+  for (const [name, text] of Object.entries(files)) {
+    mkdirSync(dirname(join(root, name)), { recursive: true });
+    writeFileSync(join(root, name), text);
+  }
+  return root;
+}
+
+async function launch(home, project) {
+  const settingsFile = home.dataFile('settings.json');
+  mkdirSync(dirname(settingsFile), { recursive: true });
+  writeFileSync(settingsFile, JSON.stringify({ 'ruvo-settings': { viewMode: 'editor' } }));
+  const answers = join(home.root, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify([project]));
+  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  const page = new PageActions(app);
+  await page.click('app-welcome [data-action="openFolder"]');
+  await page.find('app-file-tree [data-path]');
+  return { app, page };
+}
+
+describe('project search and replace', { skip }, () => {
+  let home;
+  let project;
+  let app;
+  let s;
+
+  const activeTab = () => s.run(() => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path'));
+
+  /** The first time through the menu's key, later through the search tab in the tab bar. */
+  async function openSearch() {
+    if (await s.exists('app-tab-bar [data-path="ruvo://search"]')) {
+      await s.click('app-tab-bar [data-path="ruvo://search"]');
+      await s.click('[data-field="query"]');
+    } else {
+      await pressKeys(app, 'ctrl+shift+f');
+    }
+    await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
+  }
+
+  /** Replaces the query box's text by typing, sets the toggles, and presses Enter. */
+  async function search(query, { wholeWord = false } = {}) {
+    await openSearch();
+    await pressKeys(app, 'ctrl+a', 'BackSpace');
+    await typeText(app, query);
+    const pressed = await s.run(() => document.querySelector('[data-toggle="word"]').getAttribute('aria-pressed') === 'true');
+    if (pressed !== wholeWord) await s.click('[data-toggle="word"]');
+    await s.click('[data-field="query"]');
+    // A run replaces what the results area shows: first the spinner, then the new results.
+    await s.run(() => (window.__shownBefore = document.querySelector('[data-field="results"]').firstElementChild));
+    await pressKeys(app, 'Return');
+    await s.waitFor(() => {
+      const shown = document.querySelector('[data-field="results"]').firstElementChild;
+      return shown !== window.__shownBefore && shown?.getAttribute('data-field') !== 'spinner';
+    }, 'the results');
+  }
+
+  async function openRow(path) {
+    await s.click(`app-file-tree [data-path="${path}"]`);
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, path, path);
+  }
+
+  before(async () => {
+    home = scratchHome();
+    project = makeProject(home);
+    ({ app, page: s } = await launch(home, project));
+  });
+
+  after(async () => {
+    await app?.close();
+    await home?.remove();
+  });
+
+  it('searches the folder and opens a match with the cursor at its line and UTF-16 column', async () => {
+    await search('cat');
+    assert.deepEqual(await s.attributes('[data-field="results"] [data-file-path]', 'data-file-path'), [
+      join(project, 'notes/a.md'),
+      join(project, 'b.md'),
+      join(project, 'c.txt'),
+      join(project, 'e.md'),
+    ]);
+    assert.equal(await s.text('[data-field="counter"]'), '1/7');
+    await s.click(`[data-line-key="${join(project, 'b.md')}:2"]`);
+    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'b.md active', join(project, 'b.md'));
+    await s.waitFor(() => document.querySelector('[data-status="cursor"]')?.textContent?.trim() === 'Ln 2, Col 8', 'the cursor at line 2, column 8');
+  });
+
+  it('shows more context above and below a block', async () => {
+    await openSearch();
+    const a = join(project, 'notes/a.md');
+    const lineNumbers = () => s.run((p) => [...document.querySelectorAll(`[data-line-key^="${p}:"]`)].map((row) => Number(row.dataset.lineKey.split(':').pop())), a);
+    assert.deepEqual(await lineNumbers(), [1, 2, 3, 4, 5, 7, 8, 9, 10, 11]);
+    assert.equal(await s.exists(`[data-action="expand-up"][data-path="${a}"]`), true);
+    await s.click(`[data-action="expand-up"][data-path="${a}"]`);
+    await s.waitFor((p) => document.querySelector(`[data-line-key="${p}:6"]`) !== null, 'line 6', a);
+    assert.equal(await s.exists(`[data-action="expand-up"][data-path="${a}"]`), false);
+    await s.click(`[data-action="expand-down"][data-path="${a}"]`);
+    await s.waitFor((p) => document.querySelector(`[data-line-key="${p}:12"]`) !== null, 'line 12', a);
+    assert.deepEqual(await lineNumbers(), [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]);
+    assert.equal(await s.exists(`[data-action="expand-down"][data-path="${a}"]`), false);
+  });
+
+  it('replaces the next match of an open tab in memory, which then shows as unsaved', async () => {
+    const a = join(project, 'notes/a.md');
+    await s.click(`app-file-tree [data-path="${join(project, 'notes')}"]`);
+    await openRow(a);
+    await search('cat');
+    await s.click('[data-toggle="replace"]');
+    await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'replace', 'the replace box');
+    await typeText(app, 'dog');
+    await pressKeys(app, 'Return');
+    await s.waitFor((p) => document.querySelector(`app-tab-bar [data-path="${p}"] [data-dirty]`) !== null, 'the unsaved mark', a);
+    await s.waitFor(() => document.querySelector('[data-field="counter"]')?.textContent === '1/6', 'one match fewer');
+    assert.equal(await s.text(`[data-file-path="${a}"] [data-field="badge"]`), '1');
+    assert.equal(await s.exists(`[data-line-key="${a}:3"]`), false);
+    assert.equal(readFileSync(a, 'utf8'), files['notes/a.md']);
+  });
+
+  it('replaces all matches: the open tabs in memory, the closed files on disk byte for byte', async () => {
+    await s.click('[data-action="replace-all"]');
+    await s.waitFor(() => document.activeElement?.getAttribute('data-choice') === 'cancel', 'the prompt with Cancel focused');
+    assert.match(await s.text('[role="dialog"] p'), /^Replace 6 matches across 4 files\?/);
+    await pressKeys(app, 'Escape');
+    await s.waitFor(() => document.querySelector('[role="dialog"]') === null, 'the prompt gone');
+    assert.equal(await activeTab(), 'ruvo://search');
+    await s.click('[data-action="replace-all"]');
+    await s.click('[role="dialog"] [data-choice="confirm"]');
+    await s.waitFor(() => document.querySelector('[data-field="no-results"]') !== null, 'no match left');
+    assert.deepEqual(readFileSync(join(project, 'c.txt')), Buffer.from('x\r\ndog\r\ny\r\n'));
+    assert.equal(readFileSync(join(project, 'e.md'), 'utf8'), 'one dog\n');
+    // b.md has been open in a tab since the first jump: like a.md it changed in memory only.
+    assert.equal(readFileSync(join(project, 'b.md'), 'utf8'), files['b.md']);
+    assert.equal(readFileSync(join(project, 'notes/a.md'), 'utf8'), files['notes/a.md']);
+    assert.equal(await s.exists(`app-tab-bar [data-path="${join(project, 'b.md')}"] [data-dirty]`), true);
+    await s.click(`app-tab-bar [data-path="${join(project, 'notes/a.md')}"]`);
+    await s.waitFor(() => {
+      const text = (document.querySelector('[data-pane="editor"] .view-lines')?.textContent ?? '').replace(/\u00a0/g, ' ');
+      return text.includes('the dog sat') && text.includes('dog again');
+    }, 'the replaced text in the editor');
+  });
+
+  it('finds a whole Japanese word in the unsaved text of a tab', async () => {
+    const tokyo = join(project, 'tokyo.md');
+    await openRow(tokyo);
+    await s.click('[data-pane="editor"] .monaco-editor .view-lines');
+    await pressKeys(app, 'ctrl+Home');
+    await typeText(app, 'abc ');
+    await s.waitFor((p) => document.querySelector(`app-tab-bar [data-path="${p}"] [data-dirty]`) !== null, 'the unsaved mark', tokyo);
+    await search('東京', { wholeWord: true });
+    const marks = await s.run((p) => [...document.querySelectorAll(`[data-line-key="${p}:1"] mark`)].map((mark) => mark.textContent), tokyo);
+    assert.deepEqual(marks, ['東京']);
+    assert.equal(await s.text(`[data-line-key="${tokyo}:1"] [data-field="line-text"]`), 'abc 東京 と 東京都');
+  });
+});

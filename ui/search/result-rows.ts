@@ -1,0 +1,104 @@
+import { groupBlocks } from './search-memory';
+import { SearchFileResult, SearchLine, matchKey } from './search-types';
+
+/** A piece of a result line: plain text, or a match (`rangeIndex` ≥ 0) that is not dismissed. */
+export interface LineSegment {
+  readonly text: string;
+  readonly match: boolean;
+  readonly rangeIndex: number;
+}
+
+/** One row of the results list; the list draws only the rows in view. */
+export type ResultRow =
+  | { readonly kind: 'header'; readonly key: string; readonly file: SearchFileResult; readonly remaining: number; readonly collapsed: boolean }
+  | { readonly kind: 'expandUp' | 'expandDown'; readonly key: string; readonly file: SearchFileResult; readonly block: readonly SearchLine[] }
+  | {
+      readonly kind: 'line';
+      readonly key: string;
+      readonly file: SearchFileResult;
+      readonly line: SearchLine;
+      readonly segments: readonly LineSegment[];
+      readonly hasMatches: boolean;
+    };
+
+/** The segments of a line: plain runs between its ranges, and its ranges as matches unless dismissed. */
+export function segmentsOf(path: string, line: SearchLine, dismissed: ReadonlySet<string>): LineSegment[] {
+  if (line.ranges.length === 0) return [{ text: line.text, match: false, rangeIndex: -1 }];
+  const segments: LineSegment[] = [];
+  let pos = 0;
+  line.ranges.forEach(([start, end], rangeIndex) => {
+    if (start > pos) segments.push({ text: line.text.slice(pos, start), match: false, rangeIndex: -1 });
+    const match = dismissed.size === 0 || !dismissed.has(matchKey(path, line.line, rangeIndex));
+    segments.push({ text: line.text.slice(start, end), match, rangeIndex: match ? rangeIndex : -1 });
+    pos = end;
+  });
+  if (pos < line.text.length) segments.push({ text: line.text.slice(pos), match: false, rangeIndex: -1 });
+  return segments;
+}
+
+/** The key of a line's row, as the panel finds it again: path + ":" + line number. */
+export function lineKeyOf(path: string, line: number): string {
+  return `${path}:${line}`;
+}
+
+export interface RowInputs {
+  readonly files: readonly SearchFileResult[];
+  readonly dismissed: ReadonlySet<string>;
+  readonly collapsed: ReadonlySet<string>;
+  readonly lineCounts: ReadonlyMap<string, number>;
+}
+
+/** The rows of the visible files: a header each, then unless folded its blocks with their expand rows. */
+export function resultRowsOf({ files, dismissed, collapsed, lineCounts }: RowInputs): ResultRow[] {
+  const rows: ResultRow[] = [];
+  for (const file of files) {
+    let remaining = 0;
+    for (const line of file.lines) {
+      if (dismissed.size === 0) remaining += line.ranges.length;
+      else line.ranges.forEach((_, index) => void (dismissed.has(matchKey(file.path, line.line, index)) || remaining++));
+    }
+    if (remaining === 0) continue;
+    const isCollapsed = collapsed.has(file.path);
+    rows.push({ kind: 'header', key: `h:${file.path}`, file, remaining, collapsed: isCollapsed });
+    if (isCollapsed) continue;
+    const total = lineCounts.get(file.path);
+    for (const block of groupBlocks(file.lines)) {
+      const first = block[0].line;
+      const last = block[block.length - 1].line;
+      if (first > 1) rows.push({ kind: 'expandUp', key: `u:${file.path}:${first}`, file, block });
+      for (const line of block) {
+        const segments = segmentsOf(file.path, line, dismissed);
+        rows.push({
+          kind: 'line',
+          key: lineKeyOf(file.path, line.line),
+          file,
+          line,
+          segments,
+          hasMatches: segments.some((segment) => segment.match),
+        });
+      }
+      if (total === undefined || last < total) rows.push({ kind: 'expandDown', key: `d:${file.path}:${first}`, file, block });
+    }
+  }
+  return rows;
+}
+
+/** Row tops from heights: `tops[i]` is where row i starts, `tops[n]` the total height. */
+export function rowTops(heights: ArrayLike<number>): Float64Array {
+  const tops = new Float64Array(heights.length + 1);
+  for (let i = 0; i < heights.length; i++) tops[i + 1] = tops[i] + heights[i];
+  return tops;
+}
+
+/** The index of the row that holds the offset (the last row whose top is at or above it). */
+export function rowAt(tops: Float64Array, offset: number): number {
+  let low = 0;
+  let high = tops.length - 2;
+  if (high < 0) return 0;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (tops[mid] <= offset) low = mid;
+    else high = mid - 1;
+  }
+  return low;
+}

@@ -1,0 +1,273 @@
+import { Injectable, inject, signal } from '@angular/core';
+import { TranslocoService } from '@jsverse/transloco';
+
+import { SettingsStore } from '../preferences/settings.store';
+import { EditorStore } from '../workspace/editor.store';
+import { documentKind, searchKey } from '../workspace/path-kinds';
+import { WorkspaceCoordinator } from '../workspace/workspace-coordinator';
+import { describeErrorWith } from '../workspace/workspace-errors';
+import { WorkspaceFs } from '../workspace/workspace-fs';
+import { WorkspaceStore } from '../workspace/workspace.store';
+import { isHiddenPath, parseGlobList, passesFilters } from './glob-list';
+import { buildSearchRegex, replaceInText, searchText, splitLines } from './search-memory';
+import { SearchFileResult, SearchLine, SearchMatch, SearchOptions, UnsearchedDocuments } from './search-types';
+import { SearchStore } from './search.store';
+
+/** The replace-all confirmation: what it will change, counted when it opened. */
+export interface ReplaceAllPrompt {
+  readonly files: number;
+  readonly matches: number;
+}
+
+export type ExpandDirection = 'up' | 'down';
+
+/** The answer of a run with the unsaved documents laid over it. */
+export interface OverlaidResults {
+  readonly files: SearchFileResult[];
+  readonly unsearched: UnsearchedDocuments | null;
+}
+
+/** The part of the path after the root and its "/", or the whole path when it is not below the root. */
+export function pathWithinRoot(path: string, root: string | null): string {
+  if (root === null) return path;
+  const prefix = root.endsWith('/') ? root : `${root}/`;
+  return path.startsWith(prefix) ? path.slice(prefix.length) : path;
+}
+
+/**
+ * Every project-search workflow: the search tab, runs on the backend with the unsaved documents laid
+ * over the answer, jumps to results, more context, and replacing in open tabs (in memory) and in
+ * files on disk. What the panel shows lives in `SearchStore`.
+ */
+@Injectable({ providedIn: 'root' })
+export class SearchCoordinator {
+  private readonly fs = inject(WorkspaceFs);
+  private readonly store = inject(SearchStore);
+  private readonly workspace = inject(WorkspaceStore);
+  private readonly editor = inject(EditorStore);
+  private readonly documents = inject(WorkspaceCoordinator);
+  private readonly settings = inject(SettingsStore);
+  private readonly transloco = inject(TranslocoService);
+
+  private readonly searchTokenState = signal(0);
+  private readonly replaceAllPromptState = signal<ReplaceAllPrompt | null>(null);
+
+  /** The number of the newest run; answers of older runs are dropped. */
+  readonly searchToken = this.searchTokenState.asReadonly();
+  /** While set, the panel shows the replace-all confirmation. */
+  readonly replaceAllPrompt = this.replaceAllPromptState.asReadonly();
+
+  /** Opens the search tab and focuses the query box. */
+  async open(): Promise<void> {
+    if (await this.openTab()) this.store.requestFocus();
+  }
+
+  /** Opens the search tab and shows and focuses the replace box. */
+  async openReplace(): Promise<void> {
+    if (await this.openTab()) this.store.showReplace();
+  }
+
+  close(): Promise<void> {
+    return this.documents.closeTab(searchKey);
+  }
+
+  private async openTab(): Promise<boolean> {
+    if (!this.workspace.isFolderOpen()) return false;
+    await this.documents.openProjectSearchTab();
+    return this.workspace.activePath() === searchKey;
+  }
+
+  /** Searches with the options in the panel, or with the given ones (a run again after a replace). */
+  async run(options: SearchOptions = this.store.options()): Promise<void> {
+    if (!this.workspace.isFolderOpen() || options.query === '') return;
+    const token = this.searchTokenState() + 1;
+    this.searchTokenState.set(token);
+    this.store.startSearch(options.query);
+    const showHidden = this.settings.showHiddenFiles();
+    try {
+      const answer = await this.fs.searchInFolder(options, showHidden);
+      if (token !== this.searchTokenState()) return;
+      const overlaid = this.overlayDirtyBuffers(answer.files, options, showHidden);
+      this.store.setResults(overlaid.files, answer.truncated, { options, unsearched: overlaid.unsearched });
+    } catch (failure) {
+      if (token === this.searchTokenState()) this.store.setError(this.describeError(failure));
+    }
+  }
+
+  /** Selects the match and opens its file at it (the column is 1-based, in UTF-16 units). */
+  async jumpTo(match: SearchMatch, index: number): Promise<void> {
+    this.store.setActiveMatch(index);
+    await this.documents.openFileAtPosition(match.path, { line: match.line, column: match.start + 1 });
+  }
+
+  /** Opens a result file at its first matching line. */
+  async openFile(file: SearchFileResult): Promise<void> {
+    const line = file.lines.find((entry) => entry.ranges.length > 0);
+    const position = line === undefined ? { line: 1, column: 1 } : { line: line.line, column: line.ranges[0][0] + 1 };
+    await this.documents.openFileAtPosition(file.path, position);
+  }
+
+  /** Adds up to two lines of the file's newest text above or below the block. */
+  async expandContext(file: SearchFileResult, block: readonly SearchLine[], direction: ExpandDirection): Promise<void> {
+    if (block.length === 0) return;
+    try {
+      const lines = splitLines(await this.currentFileContent(file.path));
+      const first = block[0].line;
+      const last = block[block.length - 1].line;
+      const [from, to] = direction === 'up' ? [Math.max(1, first - 2), first - 1] : [last + 1, Math.min(lines.length, last + 2)];
+      const added: SearchLine[] = [];
+      for (let number = from; number <= to; number++) added.push({ line: number, text: lines[number - 1] ?? '', ranges: [] });
+      this.store.mergeContextLines(file.path, added, lines.length);
+    } catch (failure) {
+      this.store.setError(this.describeError(failure));
+    }
+  }
+
+  /** The newest text of a file: the editor's, an open tab's buffer, else the file on disk. */
+  async currentFileContent(path: string): Promise<string> {
+    if (path === this.workspace.activePath()) return this.editor.content();
+    const buffer = this.editor.buffers().get(path);
+    return buffer !== undefined ? buffer.content : this.fs.readFile(path);
+  }
+
+  /** Replaces the active match, runs again and selects the same position. */
+  async replaceNext(): Promise<void> {
+    const active = this.store.activeMatch();
+    if (active === null || this.store.replacing() || this.store.searching()) return;
+    const ordinal = this.store.occurrenceOfMatch(active);
+    if (ordinal === 0) return;
+    const index = this.store.activeMatchIndex();
+    this.store.setReplacing(true);
+    try {
+      await this.replaceInTarget(active.path, [ordinal]);
+      await this.rerunKeepingSelection(index);
+    } catch (failure) {
+      this.store.setError(this.describeError(failure));
+    } finally {
+      this.store.setReplacing(false);
+    }
+  }
+
+  requestReplaceAll(): void {
+    if (this.store.totalMatches() === 0 || this.store.replacing() || this.store.searching()) return;
+    this.replaceAllPromptState.set({ files: this.store.visibleFiles().length, matches: this.store.totalMatches() });
+  }
+
+  cancelReplaceAll(): void {
+    this.replaceAllPromptState.set(null);
+  }
+
+  /** Replaces every match shown, file after file; a failing file does not stop the others. */
+  async confirmReplaceAll(): Promise<void> {
+    const prompt = this.replaceAllPromptState();
+    this.replaceAllPromptState.set(null);
+    if (prompt === null || this.store.replacing()) return;
+    this.store.setReplacing(true);
+    try {
+      const targets = this.store.visibleFiles().map((file) => ({
+        path: file.path,
+        ordinals: this.store.occurrencesForReplace(file.path),
+      }));
+      let firstFailure: { failure: unknown } | null = null;
+      for (const target of targets) {
+        try {
+          await this.replaceInTarget(target.path, target.ordinals);
+        } catch (failure) {
+          firstFailure ??= { failure };
+        }
+      }
+      await this.rerunKeepingSelection(0);
+      if (firstFailure !== null) this.store.setError(this.describeError(firstFailure.failure));
+    } finally {
+      this.store.setReplacing(false);
+    }
+  }
+
+  /**
+   * Replaces in one file with the options of the run on screen and the replacement in its box: an
+   * open tab in memory (it becomes unsaved), any other file on disk. `ordinals` null is every match.
+   */
+  async replaceInTarget(path: string, ordinals: readonly number[] | null): Promise<void> {
+    const options = this.store.resultOptions() ?? this.store.options();
+    const replacement = this.store.replaceText();
+    if (!this.workspace.openTabs().includes(path)) {
+      await this.fs.replaceInFile(path, options, replacement, ordinals);
+      return;
+    }
+    const expression = buildSearchRegex(options);
+    if (expression.kind !== 'regex') return;
+    if (path === this.workspace.activePath()) {
+      const outcome = replaceInText(this.editor.content(), expression.regex, replacement, options.isRegex, ordinals);
+      if (outcome.count > 0) this.editor.setContent(outcome.text);
+      return;
+    }
+    const buffer = this.editor.buffers().get(path);
+    if (buffer === undefined) return;
+    const outcome = replaceInText(buffer.content, expression.regex, replacement, options.isRegex, ordinals);
+    if (outcome.count > 0) this.editor.updateBufferContent(path, outcome.text);
+  }
+
+  /** Runs the search of the results on screen again and selects the same position. */
+  async rerunKeepingSelection(index: number): Promise<void> {
+    await this.run(this.store.resultOptions() ?? this.store.options());
+    const total = this.store.totalMatches();
+    if (total > 0) this.store.setActiveMatch(Math.min(Math.max(index, 0), total - 1));
+  }
+
+  /**
+   * The answer with every unsaved open document searched in its unsaved text instead: a reported
+   * file is replaced by (or dropped for) its in-memory result, documents found only in memory come
+   * last. When the expression cannot be run in the page, the unsaved documents are left out and named.
+   */
+  overlayDirtyBuffers(files: readonly SearchFileResult[], options: SearchOptions, showHidden: boolean): OverlaidResults {
+    const unsaved = this.unsavedDocuments();
+    if (unsaved.size === 0) return { files: [...files], unsearched: null };
+    const expression = buildSearchRegex(options);
+    const search = (text: string): SearchLine[] => (expression.kind === 'regex' ? searchText(text, expression.regex) : []);
+    const left: string[] = [];
+    const result: SearchFileResult[] = [];
+    for (const file of files) {
+      const text = unsaved.get(file.path);
+      if (text === undefined) {
+        result.push(file);
+        continue;
+      }
+      unsaved.delete(file.path);
+      left.push(file.path);
+      const lines = search(text);
+      if (lines.length > 0) result.push({ path: file.path, lines });
+    }
+    const include = parseGlobList(options.includeGlobs);
+    const exclude = parseGlobList(options.excludeGlobs);
+    for (const [path, text] of unsaved) {
+      const relative = pathWithinRoot(path, this.workspace.rootPath());
+      if (!showHidden && isHiddenPath(relative)) continue;
+      if (!include.ok || !exclude.ok || !passesFilters(relative, include.set, exclude.set)) continue;
+      left.push(path);
+      const lines = search(text);
+      if (lines.length > 0) result.push({ path, lines });
+    }
+    if (expression.kind === 'regex') return { files: result, unsearched: null };
+    return { files: result, unsearched: left.length > 0 ? { paths: left, construct: expression.construct } : null };
+  }
+
+  /** The open text documents whose text differs from the saved one, in tab order. */
+  private unsavedDocuments(): Map<string, string> {
+    const documents = new Map<string, string>();
+    const active = this.workspace.activePath();
+    for (const path of this.workspace.openTabs()) {
+      if (documentKind(path) !== 'text') continue;
+      if (path === active) {
+        if (this.editor.isDirty()) documents.set(path, this.editor.content());
+        continue;
+      }
+      const buffer = this.editor.buffers().get(path);
+      if (buffer !== undefined && buffer.content !== buffer.savedContent) documents.set(path, buffer.content);
+    }
+    return documents;
+  }
+
+  describeError(failure: unknown): string {
+    return describeErrorWith((key, params) => this.transloco.translate(key, params), failure);
+  }
+}
