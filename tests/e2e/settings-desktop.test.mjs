@@ -81,11 +81,16 @@ describe('the settings dialog in the desktop application', { skip }, () => {
     assert.equal(existsSync(entry), false);
   });
 
-  it('reloads into the chosen language', async () => {
+  it('reloads into the chosen language, back in the open folder', async () => {
     await s.click('[data-row="language"] option[value="ja"]');
-    await s.waitFor((tagline) => document.body.textContent.includes(tagline), 'the Japanese welcome page', ja.app.tagline);
+    await s.waitFor(
+      (title) => document.querySelector('app-header [data-action="settings"]')?.getAttribute('aria-label') === title,
+      'the Japanese workspace page',
+      ja.settings.title,
+    );
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'the folder again', join(project, 'a.md'));
     assert.equal(await dialogOpen(), false);
-    await openSettings('app-welcome [data-action="settings"]');
+    await openSettings('app-header [data-action="settings"]');
     assert.equal(await s.run(() => document.querySelector('[data-row="language"] select').value), 'ja');
     assert.equal(await s.text('#settings-title'), ja.settings.title);
   });

@@ -71,8 +71,20 @@ describe('a folder of 5,000 entries in the desktop application', { skip }, () =>
     assert.equal(await s.exists(`[data-path="${join(project, name(entries - 1))}"]`), false);
     await scrollTreeTo(1);
     const last = `[data-path="${join(project, name(entries - 1))}"]`;
-    await s.waitFor((sel) => document.querySelector(sel) !== null, 'the last row', last);
-    assert.equal(await inView(last), true);
+    await s.waitFor(
+      (sel) => {
+        // To the end as it stands now: the tree's height may still settle after the first scroll.
+        const scroller = document.querySelector('app-file-tree').parentElement;
+        scroller.scrollTop = scroller.scrollHeight;
+        const element = document.querySelector(sel);
+        if (!element) return false;
+        const box = scroller.getBoundingClientRect();
+        const rect = element.getBoundingClientRect();
+        return rect.top >= box.top - 1 && rect.bottom <= box.bottom + 1;
+      },
+      'the last row in view',
+      last,
+    );
     await s.click(last);
     await s.waitFor(
       (p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p,

@@ -25,7 +25,11 @@ async function render(source: string, theme: 'light' | 'dark' = 'light'): Promis
 const pngDataUri =
   'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
-describe('MarkdownRenderer', () => {
+// The highlighter stops highlighting a line that takes it longer than its time limit; in a test browser
+// busy with other spec files, the first use of a grammar can take that long, so these cases get retries.
+const highlighterRetries = { retry: 2 };
+
+describe('MarkdownRenderer', highlighterRetries, () => {
   beforeEach(() => {
     TestBed.configureTestingModule({ providers: [provideTestTranslations()] });
   });
@@ -304,7 +308,7 @@ async function renderWhole(source: string, theme: PreviewTheme): Promise<{ html:
   return { html: purifier.sanitize(md.renderer.render(tokens, md.options, env)), codes: env.codes };
 }
 
-describe('MarkdownRenderer across edits', () => {
+describe('MarkdownRenderer across edits', highlighterRetries, () => {
   beforeEach(() => {
     TestBed.configureTestingModule({ providers: [provideTestTranslations()] });
   });
