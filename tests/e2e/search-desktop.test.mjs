@@ -54,10 +54,20 @@ describe('project search and replace', { skip }, () => {
     if (await s.exists('app-tab-bar [data-path="ruvo://search"]')) {
       await s.click('app-tab-bar [data-path="ruvo://search"]');
       await s.click('[data-field="query"]');
-    } else {
-      await pressKeys(app, 'ctrl+shift+f');
+      await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
+      return;
     }
-    await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
+    // A key pressed while the window manager is still giving the new window the focus can go nowhere:
+    // the key is pressed again then (opening the search again only focuses its query box).
+    for (let attempt = 1; ; attempt++) {
+      await pressKeys(app, 'ctrl+shift+f');
+      try {
+        await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
+        return;
+      } catch (error) {
+        if (attempt === 3) throw error;
+      }
+    }
   }
 
   /** Replaces the query box's text by typing, sets the toggles, and presses Enter. */
