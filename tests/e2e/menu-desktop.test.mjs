@@ -183,6 +183,30 @@ describe('keyboard commands and editing items in the code editor', { skip }, () 
   });
 });
 
+describe('the licence notices from the application menu', { skip }, () => {
+  it('shows the generated notices in the licences dialog', async () => {
+    const home = scratchHome();
+    const bus = await privateBus();
+    const { app, page } = await launch(home, bus);
+    try {
+      await page.waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
+      await settledMenu(bus, (tree) => enabledOf(submenu(tree, 'Ruvo'), 'Third-Party Licenses') === true, 'the menu');
+      await choose(bus, 'Ruvo', 'Third-Party Licenses');
+      await page.waitFor(
+        () => document.querySelector('app-licenses-dialog [data-part="licensesText"]')?.textContent?.includes('Package: @angular/core'),
+        'the notices in the dialog',
+      );
+      const text = await page.text('app-licenses-dialog [data-part="licensesText"]');
+      assert.match(text, /License: MIT/);
+      assert.match(text, /libwebkit2gtk-4\.1-0/);
+    } finally {
+      await app.close();
+      bus.stop();
+      await home.remove();
+    }
+  });
+});
+
 describe('a second launch hands its file to the running instance', { skip }, () => {
   it('opens the file in the first instance, which puts it first in the recent files', async () => {
     const home = scratchHome();
