@@ -8,13 +8,10 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
-import { PageActions } from './support/page-actions.mjs';
+import { PageActions, pressKeysInWindow } from './support/page-actions.mjs';
 import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
-
-/** A real key press on the X display, as the keyboard sends it to the focused window. */
-const pressKey = (key) => execFileSync('xdotool', ['key', '--clearmodifiers', key]);
 
 describe('the settings dialog in the desktop application', { skip }, () => {
   let home;
@@ -49,7 +46,7 @@ describe('the settings dialog in the desktop application', { skip }, () => {
   it('opens from the welcome page gear with the focus inside, and Escape closes it', async () => {
     await openSettings('app-welcome [data-action="settings"]');
     assert.equal(await s.text('#settings-title'), 'Settings');
-    pressKey('Escape');
+    await pressKeysInWindow(app, 'Escape');
     await s.waitFor(() => document.querySelector('app-settings-dialog [role="dialog"]') === null, 'the dialog to close');
   });
 

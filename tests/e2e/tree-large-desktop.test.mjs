@@ -2,26 +2,16 @@
 // exist, and scrolling, the keyboard, and the inline create and rename rows work as in a small folder.
 // Keys are real X key events sent to the app's window.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { PageActions } from './support/page-actions.mjs';
+import { PageActions, pressKeysInWindow } from './support/page-actions.mjs';
 import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const entries = 5000;
 const name = (index) => `entry-${String(index).padStart(4, '0')}.md`;
-
-/** Real key presses to the focused window (the app's, the only one on its display). */
-function xkeys(...keys) {
-  execFileSync('xdotool', ['key', '--delay', '30', ...keys]);
-}
-
-function xtype(text) {
-  execFileSync('xdotool', ['type', '--delay', '30', text]);
-}
 
 describe('a folder of 5,000 entries in the desktop application', { skip }, () => {
   let home;
@@ -99,17 +89,17 @@ describe('a folder of 5,000 entries in the desktop application', { skip }, () =>
     await s.click(sub);
     await s.waitFor((sel) => document.querySelector(sel)?.getAttribute('aria-expanded') === 'true', 'the folder open', sub);
     assert.equal(await focusedPath(), join(project, 'aaa-sub'));
-    xkeys(...Array(60).fill('Tab'));
+    await pressKeysInWindow(app, ...Array(60).fill('Tab'));
     const expected = join(project, 'aaa-sub', name(59));
     await s.waitFor((p) => document.activeElement?.getAttribute('data-path') === p, `focus on ${name(59)}`, expected);
     assert.equal(await inView(`[data-path="${expected}"]`), true);
-    xkeys('shift+Tab', 'shift+Tab');
+    await pressKeysInWindow(app, 'shift+Tab', 'shift+Tab');
     await s.waitFor(
       (p) => document.activeElement?.getAttribute('data-path') === p,
       'focus two rows back',
       join(project, 'aaa-sub', name(57)),
     );
-    xkeys('Return');
+    await pressKeysInWindow(app, 'Return');
     await s.waitFor(
       (p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p,
       'Enter opens the focused row',
@@ -123,8 +113,8 @@ describe('a folder of 5,000 entries in the desktop application', { skip }, () =>
     await s.click('[data-action="newFile"]');
     await s.waitFor(() => document.activeElement?.getAttribute('data-row') === 'create', 'the create field focused');
     assert.equal(await inView('[data-row="create"]'), true);
-    xtype('fresh-note');
-    xkeys('Return');
+    await pressKeysInWindow(app, { type: 'fresh-note' });
+    await pressKeysInWindow(app, 'Return');
     await s.waitFor(
       (p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p,
       'the new file open',
@@ -141,8 +131,8 @@ describe('a folder of 5,000 entries in the desktop application', { skip }, () =>
     await s.click('[data-menu="node"] [data-item="rename"]');
     await s.waitFor(() => document.activeElement?.getAttribute('data-row') === 'rename', 'the rename field focused');
     assert.equal(await inView('[data-row="rename"]'), true);
-    xtype('renamed-far.md');
-    xkeys('Return');
+    await pressKeysInWindow(app, { type: 'renamed-far.md' });
+    await pressKeysInWindow(app, 'Return');
     await s.waitFor(() => document.querySelector('[data-row="rename"]') === null, 'the rename row to close');
     for (let attempt = 0; attempt < 50 && !existsSync(join(project, 'renamed-far.md')); attempt++) {
       await new Promise((resolve) => setTimeout(resolve, 100));

@@ -179,8 +179,9 @@ export class FileTreeComponent {
   /** Focuses an inline field and scrolls its row into view, wherever the tree was scrolled to. */
   private focusField(field: HTMLInputElement, key: string | null): void {
     field.focus({ preventScroll: true });
-    const index = key === null ? undefined : untracked(this.layout).indexOf(key);
-    if (index !== undefined) this.viewport.reveal(untracked(this.layout).top(index), untracked(this.layout).bottom(index));
+    const layout = untracked(this.layout);
+    const index = key === null ? undefined : layout.indexOf(key);
+    if (index !== undefined) this.viewport.reveal(layout.top(index), layout.bottom(index));
   }
 
   /**
