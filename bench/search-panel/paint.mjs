@@ -4,7 +4,7 @@
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 
-import { PageActions, pressKeys, typeText } from '../../tests/e2e/support/page-actions.mjs';
+import { PageActions, pressKeys, pressKeysUntil, typeText } from '../../tests/e2e/support/page-actions.mjs';
 import { AppSession, appBinary, scratchHome } from '../../tests/e2e/support/webdriver.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
@@ -96,8 +96,7 @@ async function round() {
     const s = new PageActions(app);
     await s.click('app-welcome [data-action="openFolder"]');
     await s.find('app-file-tree [data-path]');
-    await pressKeys(app, 'ctrl+shift+f');
-    await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the query box');
+    await pressKeysUntil(app, 'ctrl+shift+f', () => s.run(() => document.activeElement?.getAttribute('data-field') === 'query'), 'focused the query box');
     await typeText(app, 'needle');
     await app.run(watchPaint);
     await pressKeys(app, 'Return');
