@@ -2,6 +2,7 @@
 // frame that shows the results, and the longest frame while scrolling through all of them. Five
 // rounds, each in a fresh app; prints the medians and the spread (lowest to highest).
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { availableParallelism, loadavg } from 'node:os';
 import { dirname, join } from 'node:path';
 
 import { PageActions, pressKeys, pressKeysUntil, typeText } from '../../tests/e2e/support/page-actions.mjs';
@@ -60,11 +61,13 @@ const scrollSome = `
     let last = 0;
     let longest = 0;
     let frames = 0;
+    const gaps = [];
     const step = (now) => {
+      if (last !== 0) gaps.push(Math.round(now - last));
       if (last !== 0) longest = Math.max(longest, now - last);
       last = now;
-      if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) return resolve({ longest, done: true, top: list.scrollTop });
-      if (frames++ >= 20) return resolve({ longest, done: false, top: list.scrollTop });
+      if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) return resolve({ longest, done: true, top: list.scrollTop, gaps });
+      if (frames++ >= 20) return resolve({ longest, done: false, top: list.scrollTop, gaps });
       list.scrollTop += list.clientHeight;
       requestAnimationFrame(step);
     };
@@ -113,6 +116,7 @@ async function round() {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const spread = (values) => `${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)}`;
 
+const loadBefore = loadavg()[0];
 const results = [];
 for (let i = 0; i < ROUNDS; i++) results.push(await round());
 const paints = results.map((r) => r.paint);
@@ -121,3 +125,4 @@ console.log(`search panel, 10000 matches in ${FILES} files (${ROUNDS} rounds)`);
 console.log(`  answer to painted results: median ${median(paints).toFixed(1)} ms (spread ${spread(paints)} ms)`);
 console.log(`  longest frame while scrolling: median ${median(frames).toFixed(1)} ms (spread ${spread(frames)} ms)`);
 console.log(`  rows in the page after painting: ${results.map((r) => r.rows).join(', ')}`);
+console.log(`  load average (1 min) before ${loadBefore.toFixed(1)}, after ${loadavg()[0].toFixed(1)}, on ${availableParallelism()} cores`);
