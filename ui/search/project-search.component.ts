@@ -43,7 +43,7 @@ import { SearchStore } from './search.store';
 const rowEstimates = { header: 30, expandUp: 20, expandDown: 20, line: 20 } as const;
 const estimatedCharWidth = 7.2;
 /** How far beyond the visible area rows are drawn, in pixels. */
-const overscan = 400;
+const overscan = 200;
 
 type LineRow = Extract<ResultRow, { kind: 'line' }>;
 type BlockRow = Extract<ResultRow, { kind: 'expandUp' | 'expandDown' }>;
