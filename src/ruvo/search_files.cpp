@@ -17,9 +17,12 @@ namespace app_lib::ruvo {
 namespace {
 
 constexpr unsigned kMaxSearchThreads = 8;
-// Per thread: files searched ahead of the one taken next, and results with matches held at once.
+// Per thread: files searched ahead of the one taken next, results with matches held at once and
+// the memory they may take. A thread that waits for room costs a wake-up for each file taken after,
+// so the bounds leave room for the results of usual files to pile up behind a slow one.
 constexpr std::size_t kLookAheadPerThread = 256;
-constexpr std::size_t kHeldPerThread = 8;
+constexpr std::size_t kHeldPerThread = 128;
+constexpr std::size_t kHeldBytesPerThread = std::size_t{4} << 20;
 
 // The search of one file: nothing when it cannot be read, is too large or is not UTF-8. A file
 // in which the scan finds no candidate is passed over before its encoding is checked.
@@ -81,7 +84,7 @@ Result<SearchResponse> search_folder(const std::string& root, const SearchOption
     auto matcher = std::make_shared<RegexMatcher>(compiled);
     return [matcher, &files](std::size_t index) { return search_file(*matcher, files[index]); };
   };
-  ParallelSearch search(files.size(), make, {threads, kLookAheadPerThread * threads, kHeldPerThread * threads});
+  ParallelSearch search(files.size(), make, {threads, kLookAheadPerThread * threads, kHeldPerThread * threads, kHeldBytesPerThread * threads});
   std::size_t total = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::optional<TextSearch> found = search.take(i);

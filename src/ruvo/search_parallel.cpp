@@ -12,7 +12,8 @@ ParallelSearch::ParallelSearch(std::size_t count, MakeFileSearch make, ParallelL
     : count_(count),
       make_(std::move(make)),
       slots_(std::max<std::size_t>(1, limits.look_ahead)),
-      held_limit_(std::max<std::size_t>(1, limits.held)) {
+      held_limit_(std::max<std::size_t>(1, limits.held)),
+      held_bytes_limit_(std::max<std::size_t>(1, limits.held_bytes)) {
   for (unsigned i = 0; i < limits.threads; ++i) {
     try {
       workers_.push_back(start([this] { work(); }));
@@ -44,7 +45,10 @@ std::optional<TextSearch> ParallelSearch::take(std::size_t index) {
     ready_.wait(lock, [&] { return slot.done && slot.index == index; });
     taken = std::exchange(slot, Slot{});
     taken_ = index + 1;
-    if (taken.holds()) --held_;
+    if (taken.holds()) {
+      --held_;
+      held_bytes_ -= taken.bytes;
+    }
     wake = waiting_ > 0;
   }
   if (wake) room_.notify_all();
@@ -82,6 +86,7 @@ void ParallelSearch::work() {
     } else {
       try {
         done.result = search(index);
+        if (done.result) done.bytes = held_bytes(*done.result);
       } catch (...) {
         done.error = std::current_exception();
       }
@@ -92,6 +97,8 @@ void ParallelSearch::work() {
       if (!done.holds()) {
         --held_;
         wake = waiting_ > 0;
+      } else {
+        held_bytes_ += done.bytes;
       }
       const bool awaited = index == awaited_;
       slots_[index % slots_.size()] = std::move(done);

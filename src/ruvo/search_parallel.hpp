@@ -30,6 +30,9 @@ struct ParallelLimits {
   // The most results with matches that are being made or wait to be taken (what holds memory),
   // besides the one of the file taken next.
   std::size_t held = 1;
+  // The most bytes those results may hold (by `held_bytes`). A result counts once it is made, so
+  // each thread may go past this by the one result it was making.
+  std::size_t held_bytes = static_cast<std::size_t>(-1);
 };
 
 class ParallelSearch {
@@ -54,12 +57,14 @@ class ParallelSearch {
     bool done = false;
     std::optional<TextSearch> result;
     std::exception_ptr error;
+    std::size_t bytes = 0;  // of the result, when it holds
     bool holds() const { return error || (result && result->match_count > 0); }
   };
   void work();
   // The file the taker needs next always has room, or results held ahead of it would block it.
   bool room_for(std::size_t index) const {
-    return index < taken_ + slots_.size() && (held_ < held_limit_ || index == taken_);
+    return index < taken_ + slots_.size() &&
+           ((held_ < held_limit_ && held_bytes_ < held_bytes_limit_) || index == taken_);
   }
 
   const std::size_t count_;
@@ -70,9 +75,11 @@ class ParallelSearch {
   std::condition_variable room_;   // a result was taken: workers wait for room to go on
   std::vector<Slot> slots_;        // file i waits in slot i % size
   const std::size_t held_limit_;
+  const std::size_t held_bytes_limit_;
   std::atomic<std::size_t> next_{0};  // the next file a worker takes
   std::size_t taken_ = 0;             // files taken so far
   std::size_t held_ = 0;              // files being searched, and results with matches not yet taken
+  std::size_t held_bytes_ = 0;        // what the results among those hold
   std::size_t awaited_ = 0;           // the file the taker waits for (or will wait for next)
   std::size_t waiting_ = 0;           // workers waiting for room
   std::atomic<bool> stop_{false};

@@ -138,6 +138,14 @@ TextSearch search_text_from(RegexMatcher& matcher, std::string_view text, std::s
   return search;
 }
 
+std::size_t held_bytes(const TextSearch& search) {
+  std::size_t bytes = search.lines.capacity() * sizeof(SearchLine);
+  for (const SearchLine& line : search.lines) {
+    bytes += line.text.capacity() + line.ranges.capacity() * sizeof(line.ranges[0]);
+  }
+  return bytes;
+}
+
 void truncate_search(TextSearch& search, std::size_t budget) {
   if (search.match_count <= budget) return;
   std::vector<std::uint32_t> matched;

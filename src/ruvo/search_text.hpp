@@ -68,6 +68,9 @@ TextSearch search_text(RegexMatcher& matcher, std::string_view text, std::size_t
 // The same for a text whose `first_candidate` is known.
 TextSearch search_text_from(RegexMatcher& matcher, std::string_view text, std::size_t candidate, std::size_t limit);
 
+// About the memory the lines of a text search take.
+std::size_t held_bytes(const TextSearch& search);
+
 // Keeps the first `budget` matches of a text search and the lines that are still context of them.
 void truncate_search(TextSearch& search, std::size_t budget);
 

@@ -82,6 +82,28 @@ TEST(ParallelSearch, HoldsNoMoreResultsWithMatchesThanItsBound) {
   EXPECT_EQ(started.load(), 500U);
 }
 
+TEST(ParallelSearch, HoldsNoMoreBytesOfResultsThanItsBound) {
+  std::atomic<std::size_t> started = 0;
+  const MakeFileSearch make = [&started]() -> FileSearch {
+    return [&started](std::size_t index) -> std::optional<TextSearch> {
+      ++started;
+      TextSearch found;
+      found.match_count = 1;
+      found.lines.push_back(SearchLine{static_cast<std::uint32_t>(index + 1), std::string(1000, 'a'), {{0, 1}}});
+      return found;
+    };
+  };
+  const std::size_t each = held_bytes(make()(0).value());
+  started = 0;
+  ParallelSearch search(500, make, {4, 400, 400, 10 * each});
+  // Ten results fill the bound; each of the other three threads may have been making one more.
+  settle(started, 10);
+  EXPECT_GE(started.load(), 10U);
+  EXPECT_LE(started.load(), 13U);
+  for (std::size_t i = 0; i < 500; ++i) EXPECT_EQ(search.take(i)->lines.at(0).line, i + 1);
+  EXPECT_EQ(started.load(), 500U);
+}
+
 TEST(ParallelSearch, SearchesNoFurtherAheadThanItsLookAhead) {
   std::atomic<std::size_t> started = 0;
   const MakeFileSearch make = [&started]() -> FileSearch {
