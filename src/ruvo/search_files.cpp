@@ -24,14 +24,21 @@ constexpr std::size_t kLookAheadPerThread = 256;
 constexpr std::size_t kHeldPerThread = 128;
 constexpr std::size_t kHeldBytesPerThread = std::size_t{4} << 20;
 
+// What one thread searches files with: the matcher, and the memory each file is read into.
+struct FileSearcher {
+  explicit FileSearcher(const SearchRegex& regex) : matcher(regex) {}
+  RegexMatcher matcher;
+  std::string buffer;
+};
+
 // The search of one file: nothing when it cannot be read, is too large or is not UTF-8. A file
 // in which the scan finds no candidate is passed over before its encoding is checked.
-std::optional<TextSearch> search_file(RegexMatcher& matcher, const std::string& path) {
-  auto bytes = read_file_bytes(path, MAX_DOCUMENT_BYTES);
+std::optional<TextSearch> search_file(FileSearcher& searcher, const std::string& path) {
+  auto bytes = read_file_into(path, MAX_DOCUMENT_BYTES, searcher.buffer);
   if (!bytes.ok()) return std::nullopt;
-  const std::optional<std::size_t> candidate = first_candidate(matcher, bytes.value());
+  const std::optional<std::size_t> candidate = first_candidate(searcher.matcher, bytes.value());
   if (!candidate || !support::is_valid_utf8(bytes.value())) return std::nullopt;
-  return search_text_from(matcher, bytes.value(), *candidate, kMaxSearchMatches);
+  return search_text_from(searcher.matcher, bytes.value(), *candidate, kMaxSearchMatches);
 }
 
 }  // namespace
@@ -81,8 +88,8 @@ Result<SearchResponse> search_folder(const std::string& root, const SearchOption
   const auto threads = static_cast<unsigned>(std::min<std::size_t>({hardware, kMaxSearchThreads, files.size()}));
   const SearchRegex& compiled = regex.value();
   const auto make = [&]() -> FileSearch {
-    auto matcher = std::make_shared<RegexMatcher>(compiled);
-    return [matcher, &files](std::size_t index) { return search_file(*matcher, files[index]); };
+    auto searcher = std::make_shared<FileSearcher>(compiled);
+    return [searcher, &files](std::size_t index) { return search_file(*searcher, files[index]); };
   };
   ParallelSearch search(files.size(), make, {threads, kLookAheadPerThread * threads, kHeldPerThread * threads, kHeldBytesPerThread * threads});
   std::size_t total = 0;
