@@ -9,8 +9,16 @@ namespace app_lib::ruvo {
 std::jthread start_thread(std::function<void()> body) { return std::jthread(std::move(body)); }
 
 ParallelSearch::ParallelSearch(std::size_t count, MakeFileSearch make, ParallelLimits limits, const StartThread& start)
-    : count_(count),
-      make_(std::move(make)),
+    : ParallelSearch(count, true, std::move(make), limits, start) {}
+
+ParallelSearch::ParallelSearch(StillListing, MakeFileSearch make, ParallelLimits limits, const StartThread& start)
+    : ParallelSearch(0, false, std::move(make), limits, start) {}
+
+ParallelSearch::ParallelSearch(std::size_t count, bool listed, MakeFileSearch make, ParallelLimits limits,
+                               const StartThread& start)
+    : make_(std::move(make)),
+      count_(count),
+      listed_(listed),
       slots_(std::max<std::size_t>(1, limits.look_ahead)),
       held_limit_(std::max<std::size_t>(1, limits.held)),
       held_bytes_limit_(std::max<std::size_t>(1, limits.held_bytes)) {
@@ -29,6 +37,31 @@ ParallelSearch::~ParallelSearch() {
     stop_ = true;
   }
   room_.notify_all();
+}
+
+void ParallelSearch::extend(std::size_t count) {
+  {
+    std::lock_guard lock(mutex_);
+    if (count <= count_) return;
+    count_ = count;
+  }
+  ready_.notify_one();
+  room_.notify_all();
+}
+
+void ParallelSearch::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    listed_ = true;
+  }
+  ready_.notify_one();
+  room_.notify_all();
+}
+
+bool ParallelSearch::has(std::size_t index) {
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [&] { return index < count_ || listed_; });
+  return index < count_;
 }
 
 std::optional<TextSearch> ParallelSearch::take(std::size_t index) {
@@ -67,15 +100,14 @@ void ParallelSearch::work() {
   }
   while (!stop_) {
     const std::size_t index = next_.fetch_add(1);
-    if (index >= count_) return;
     {
       std::unique_lock lock(mutex_);
-      if (!room_for(index)) {
+      if (!may_go_on(index)) {
         ++waiting_;
-        room_.wait(lock, [&] { return stop_ || room_for(index); });
+        room_.wait(lock, [&] { return stop_ || may_go_on(index); });
         --waiting_;
-        if (stop_) return;
       }
+      if (stop_ || index >= count_) return;
       ++held_;  // until the result proves empty, or is taken
     }
     Slot done;

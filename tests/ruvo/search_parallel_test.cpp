@@ -118,6 +118,43 @@ TEST(ParallelSearch, SearchesNoFurtherAheadThanItsLookAhead) {
   for (std::size_t i = 0; i < 500; ++i) EXPECT_FALSE(search.take(i).has_value());
 }
 
+TEST(ParallelSearch, SearchesFilesOnlyOnceTheyAreListed) {
+  for (const unsigned threads : {0U, 1U, 4U}) {
+    SCOPED_TRACE(threads);
+    std::atomic<std::size_t> listed = 0;
+    std::atomic<bool> unlisted_searched = false;
+    const MakeFileSearch make = [&]() -> FileSearch {
+      return [&](std::size_t index) -> std::optional<TextSearch> {
+        if (index >= listed) unlisted_searched = true;
+        TextSearch found;
+        found.match_count = index + 1;
+        return found;
+      };
+    };
+    ParallelSearch search(StillListing{}, make, {4, 8, 4}, failing_after(threads));
+    std::jthread lister([&] {
+      for (std::size_t count = 1; count <= 50; ++count) {
+        listed = count;
+        search.extend(count);
+        if (count % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      search.finish();
+    });
+    std::size_t taken = 0;
+    for (std::size_t i = 0; search.has(i); ++i, ++taken) EXPECT_EQ(search.take(i)->match_count, i + 1);
+    EXPECT_EQ(taken, 50U);
+    EXPECT_FALSE(unlisted_searched);
+  }
+}
+
+TEST(ParallelSearch, AListThatEndsEmptyHasNoFiles) {
+  std::atomic<std::size_t> started = 0;
+  ParallelSearch search(StillListing{}, numbered(started), {4, 8, 4});
+  search.finish();
+  EXPECT_FALSE(search.has(0));
+  EXPECT_EQ(started.load(), 0U);
+}
+
 TEST(ParallelSearch, GoesOnWithTheThreadsThatStarted) {
   for (const unsigned allowed : {0U, 1U, 2U}) {
     SCOPED_TRACE(allowed);
