@@ -86,6 +86,7 @@ FoundMatches find_matches(RegexMatcher& matcher, TextLines& lines, std::size_t c
 // within two lines of one, ascending, each once.
 std::vector<SearchLine> shown_lines(const TextLines& lines, const FoundMatches& found) {
   std::vector<SearchLine> out;
+  out.reserve(found.lines.size() * (2 * kSearchContextLines + 1));
   auto next_match = found.matches.begin();
   std::optional<TextLine> last;  // the last line shown
   const auto show = [&](const TextLine& line) {

@@ -13,11 +13,18 @@ std::size_t count_newlines(std::string_view text) {
   std::size_t count = 0;
   std::size_t pos = 0;
 #if defined(__SSE2__)
+  // Sixteen bytes at a time, each lane counting its newlines (a match is -1) for up to 255 blocks
+  // before the lanes are summed.
   const __m128i newline = _mm_set1_epi8('\n');
-  for (; pos + 16 <= text.size(); pos += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    count += static_cast<std::size_t>(
-        __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)))));
+  while (pos + 16 <= text.size()) {
+    __m128i lanes = _mm_setzero_si128();
+    for (int blocks = 0; blocks < 255 && pos + 16 <= text.size(); ++blocks, pos += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+      lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, newline));
+    }
+    const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+    count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
   }
 #endif
   for (; pos < text.size(); ++pos) count += data[pos] == '\n' ? 1 : 0;

@@ -64,9 +64,11 @@ TEST(TextLines, AreTheLinesOfTheSplitText) {
 }
 
 TEST(TextLines, CountsNewlinesInEveryLengthAndPlace) {
-  for (std::size_t length = 0; length < 70; ++length) {
+  // Short texts, and long ones whose counts pass what one byte a lane can hold.
+  for (const std::size_t length : {0, 1, 15, 16, 17, 31, 33, 47, 69, 4080, 4081, 4096, 9000}) {
     std::string text(length, 'a');
     for (std::size_t i = 0; i < length; i += 1 + length % 5) text[i] = '\n';
+    if (length > 4000) std::fill(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length * 8 / 9), '\n');
     EXPECT_EQ(count_newlines(text), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'))) << length;
   }
 }
