@@ -86,7 +86,7 @@ struct WireAnswer {
 };
 
 WireAnswer wire_answer(Reply reply) {
-  if (reply.is_value()) return WireAnswer{200, "application/json", to_json_text(reply.json())};
+  if (reply.is_value()) return WireAnswer{200, "application/json", std::move(reply).take_json_text()};
   if (reply.is_bytes()) return WireAnswer{200, "application/octet-stream", std::move(reply).take_raw()};
   return WireAnswer{400, "text/plain; charset=utf-8", reply.error_text()};
 }
