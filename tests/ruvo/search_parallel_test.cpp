@@ -33,7 +33,9 @@ void expect_in_order(ParallelSearch& search, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto found = search.take(i);
     ASSERT_EQ(found.has_value(), i % 3 != 2) << i;
-    if (found) EXPECT_EQ(found->match_count, i);
+    if (found) {
+      EXPECT_EQ(found->match_count, i);
+    }
   }
 }
 

@@ -122,7 +122,9 @@ TEST(SearchCases, GlobLists) {
       continue;
     }
     ASSERT_TRUE(set.ok()) << set.error();
-    if (c.contains("none")) EXPECT_FALSE(set.value().has_value());
+    if (c.contains("none")) {
+      EXPECT_FALSE(set.value().has_value());
+    }
     if (!c.contains("paths")) continue;
     ASSERT_TRUE(set.value().has_value());
     for (const auto& [path, selected] : c["paths"].items()) {
