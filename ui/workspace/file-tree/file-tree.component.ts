@@ -10,6 +10,7 @@ import {
   effect,
   inject,
   input,
+  linkedSignal,
   OutputEmitterRef,
   output,
   signal,
@@ -22,7 +23,7 @@ import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule } from 
 import { ImeGuard } from '../../shell/ime-guard';
 import { NewNameProblem, checkNewName, findDirNode } from '../path-kinds';
 import { FileNode } from '../workspace-types';
-import { RowLayout, createRowKey, hintRowKey, treeRows } from './tree-rows';
+import { RowLayout, ShownEntries, createRowKey, hintRowKey } from './tree-rows';
 import { TreeViewport } from './tree-viewport';
 
 export type CreateMode = 'file' | 'folder' | null;
@@ -102,18 +103,20 @@ export class FileTreeComponent {
     return node === null ? new Set<string>() : lowerNames(node.children);
   });
 
+  /** The shown entries, spliced from the previous ones when only a few folders opened or closed. */
+  private readonly entries = linkedSignal<{ tree: readonly FileNode[]; expanded: ReadonlySet<string> }, ShownEntries>({
+    source: () => ({ tree: this.tree(), expanded: this.expandedDirs() }),
+    computation: ({ tree, expanded }, previous) => ShownEntries.of(tree, expanded, previous?.value),
+  });
+
   readonly layout = computed(
     () =>
-      new RowLayout(
-        treeRows({
-          tree: this.tree(),
-          expandedDirs: this.expandedDirs(),
-          createInDir: this.createMode() === null ? undefined : this.createInDir(),
-          renamePath: this.renamePath(),
-          createHint: this.createError() !== null,
-          renameHint: this.renameError() !== null,
-        }),
-      ),
+      new RowLayout(this.entries(), {
+        createInDir: this.createMode() === null ? undefined : this.createInDir(),
+        renamePath: this.renamePath(),
+        createHint: this.createError() !== null,
+        renameHint: this.renameError() !== null,
+      }),
   );
 
   private readonly viewport = new TreeViewport(inject<ElementRef<HTMLElement>>(ElementRef).nativeElement, inject(DestroyRef));
@@ -128,8 +131,8 @@ export class FileTreeComponent {
     const pinned = focused === null ? [] : [layout.indexOf(focused) ?? -1];
     return layout
       .window(from, to, overscanRows, pinned)
-      .filter((index) => layout.rows[index].kind === 'node')
-      .map((index) => ({ row: layout.rows[index], index, top: layout.top(index) }));
+      .map((index) => ({ row: layout.row(index), index, top: layout.top(index) }))
+      .filter((shown) => shown.row.kind === 'node');
   });
 
   /** The open create or rename row and its hint, wherever they are: they exist while they are open. */
@@ -137,8 +140,9 @@ export class FileTreeComponent {
     const layout = this.layout();
     return [createRowKey, this.renamePath(), hintRowKey]
       .map((key) => (key === null ? undefined : layout.indexOf(key)))
-      .filter((index): index is number => index !== undefined && layout.rows[index].kind !== 'node')
-      .map((index) => ({ row: layout.rows[index], index, top: layout.top(index) }));
+      .filter((index): index is number => index !== undefined)
+      .map((index) => ({ row: layout.row(index), index, top: layout.top(index) }))
+      .filter((shown) => shown.row.kind !== 'node');
   });
 
   protected readonly icons = { chevron: ChevronRight, file: FileText, folder: Folder, folderOpen: FolderOpen };
@@ -191,10 +195,10 @@ export class FileTreeComponent {
   protected onRowTab(event: Event, index: number, step: 1 | -1): void {
     const layout = this.layout();
     let target = index + step;
-    while (target >= 0 && target < layout.rows.length && layout.rows[target].kind !== 'node') target += step;
-    if (target < 0 || target >= layout.rows.length) return;
+    while (target >= 0 && target < layout.count && layout.row(target).kind !== 'node') target += step;
+    if (target < 0 || target >= layout.count) return;
     event.preventDefault();
-    const key = layout.rows[target].key;
+    const key = layout.row(target).key;
     this.focusedKey.set(key);
     this.viewport.reveal(layout.top(target), layout.bottom(target));
     afterNextRender(
