@@ -18,7 +18,7 @@ import {
   viewChild,
 } from '@angular/core';
 import { TranslocoPipe } from '@jsverse/transloco';
-import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule } from 'lucide-angular';
+import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule, LucideIconData } from 'lucide-angular';
 
 import { ImeGuard } from '../../shell/ime-guard';
 import { NewNameProblem, checkNewName, findDirNode } from '../path-kinds';
@@ -60,6 +60,14 @@ function lowerNames(nodes: readonly FileNode[], except: string | null = null): S
 export function hintIndent(depth: number): number {
   return depth * 16 + 42;
 }
+
+/** The outlines of an icon's paths (the row icons are drawn with paths only). */
+function iconPaths(icon: LucideIconData): string[] {
+  return icon.filter(([tag]) => tag === 'path').map(([, attributes]) => String(attributes['d']));
+}
+
+/** Tells the row icons of one tree from another's, as their ids share the page. */
+let treesMade = 0;
 
 /** Rows created beyond the visible ones on either side, so a scroll shows rows that already exist. */
 const overscanRows = 12;
@@ -146,6 +154,17 @@ export class FileTreeComponent {
   });
 
   protected readonly icons = { chevron: ChevronRight, file: FileText, folder: Folder, folderOpen: FolderOpen };
+  private readonly iconPrefix = `ruvo-tree-${++treesMade}-`;
+  protected readonly rowIcons = Object.entries(this.icons).map(([name, icon]) => ({
+    id: this.iconPrefix + name,
+    paths: iconPaths(icon),
+  }));
+  protected readonly iconRefs = {
+    chevron: `#${this.iconPrefix}chevron`,
+    file: `#${this.iconPrefix}file`,
+    folder: `#${this.iconPrefix}folder`,
+    folderOpen: `#${this.iconPrefix}folderOpen`,
+  };
   protected readonly hintIndent = hintIndent;
 
   /** Enter confirming an input-method composition in a create or rename field is not a submission. */
