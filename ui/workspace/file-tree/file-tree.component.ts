@@ -69,6 +69,8 @@ function iconPaths(icon: LucideIconData): string[] {
 /** Tells the row icons of one tree from another's, as their ids share the page. */
 let treesMade = 0;
 
+const noGuides: number[] = [];
+
 /** Rows created beyond the visible ones on either side, so a scroll shows rows that already exist. */
 const overscanRows = 12;
 
@@ -80,7 +82,14 @@ const overscanRows = 12;
   selector: 'app-file-tree',
   imports: [LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
   templateUrl: './file-tree.component.html',
-  host: { class: 'tw:block tw:text-sm', role: 'tree' },
+  // The rows' clicks and keys are taken here, once for the tree, so that a row costs no listeners of its own.
+  host: {
+    class: 'tw:block tw:text-sm',
+    role: 'tree',
+    '(click)': 'onTreeClick($event)',
+    '(contextmenu)': 'onTreeContextMenu($event)',
+    '(keydown)': 'onTreeKeydown($event)',
+  },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class FileTreeComponent {
@@ -211,7 +220,7 @@ export class FileTreeComponent {
    * Tab and Shift+Tab between rows: the next row may not exist yet, so it is created, scrolled into view and
    * focused here. Past the first or the last row the focus leaves the tree as usual.
    */
-  protected onRowTab(event: Event, index: number, step: 1 | -1): void {
+  private onRowTab(event: Event, index: number, step: 1 | -1): void {
     const layout = this.layout();
     let target = index + step;
     while (target >= 0 && target < layout.count && layout.row(target).kind !== 'node') target += step;
@@ -232,7 +241,7 @@ export class FileTreeComponent {
   }
 
   protected guides(depth: number): number[] {
-    return Array.from({ length: depth }, (_, index) => index);
+    return depth === 0 ? noGuides : Array.from({ length: depth }, (_, index) => index);
   }
 
   protected rowClass(node: FileNode): string {
@@ -244,15 +253,37 @@ export class FileTreeComponent {
     return classes.join(' ');
   }
 
-  protected onRowClick(node: FileNode): void {
-    if (node.isDir) this.dirToggled.emit(node.path);
-    else this.fileSelected.emit(node.path);
+  /** The entry row an event happened in, with its index, or null outside the entry rows. */
+  private rowOf(event: Event): { node: FileNode; index: number } | null {
+    const path = (event.target as Element | null)?.closest?.('button[data-path]')?.getAttribute('data-path');
+    if (path === undefined || path === null) return null;
+    const layout = this.layout();
+    const index = layout.indexOf(path);
+    if (index === undefined) return null;
+    const row = layout.row(index);
+    return row.kind === 'node' ? { node: row.node, index } : null;
   }
 
-  protected onRowContextMenu(event: MouseEvent, node: FileNode): void {
+  protected onTreeClick(event: MouseEvent): void {
+    const row = this.rowOf(event);
+    if (row === null) return;
+    if (row.node.isDir) this.dirToggled.emit(row.node.path);
+    else this.fileSelected.emit(row.node.path);
+  }
+
+  protected onTreeContextMenu(event: MouseEvent): void {
+    const row = this.rowOf(event);
+    if (row === null) return;
     event.preventDefault();
     event.stopPropagation();
-    this.nodeMenuRequested.emit({ node, x: event.clientX, y: event.clientY });
+    this.nodeMenuRequested.emit({ node: row.node, x: event.clientX, y: event.clientY });
+  }
+
+  /** Tab and Shift+Tab, with no other modifier, on an entry row. */
+  protected onTreeKeydown(event: KeyboardEvent): void {
+    if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return;
+    const row = this.rowOf(event);
+    if (row !== null) this.onRowTab(event, row.index, event.shiftKey ? -1 : 1);
   }
 
   /**
