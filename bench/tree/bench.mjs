@@ -5,6 +5,7 @@
 // children painted, the longest frame while opening, and the longest frame while scrolling from the top of
 // the tree to its end. It asserts nothing.
 import { mkdirSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 
 import { PageActions } from '../../tests/e2e/support/page-actions.mjs';
@@ -157,7 +158,8 @@ try {
     const results = [];
     for (let run = 0; run < runs; run++) results.push(await oneRun(size, folder));
     const pick = (key) => figure(results.map((result) => result[key]));
-    console.log(`tree: ${size} entries, ${runs} runs`);
+    const load = loadavg().map((value) => value.toFixed(2)).join(' ');
+    console.log(`tree: ${size} entries, ${runs} runs (load average after them ${load})`);
     console.log(`tree:   answer to first rows painted (goal 300 ms): ${pick('paint')}`);
     console.log(`tree:     of which the answer read and parsed: ${pick('parse')}`);
     console.log(`tree:   longest frame while opening: ${pick('openFrame')}`);
