@@ -2,9 +2,10 @@
 // frame that shows the results, and the longest frame while scrolling through all of them. Five
 // rounds, each in a fresh app; prints the medians and the spread (lowest to highest).
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { availableParallelism, loadavg } from 'node:os';
 import { dirname, join } from 'node:path';
 
-import { PageActions, pressKeys, typeText } from '../../tests/e2e/support/page-actions.mjs';
+import { PageActions, pressKeys, pressKeysUntil, typeText } from '../../tests/e2e/support/page-actions.mjs';
 import { AppSession, appBinary, scratchHome } from '../../tests/e2e/support/webdriver.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
@@ -60,11 +61,13 @@ const scrollSome = `
     let last = 0;
     let longest = 0;
     let frames = 0;
+    const gaps = [];
     const step = (now) => {
+      if (last !== 0) gaps.push(Math.round(now - last));
       if (last !== 0) longest = Math.max(longest, now - last);
       last = now;
-      if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) return resolve({ longest, done: true, top: list.scrollTop });
-      if (frames++ >= 20) return resolve({ longest, done: false, top: list.scrollTop });
+      if (list.scrollTop + list.clientHeight >= list.scrollHeight - 1) return resolve({ longest, done: true, top: list.scrollTop, gaps });
+      if (frames++ >= 20) return resolve({ longest, done: false, top: list.scrollTop, gaps });
       list.scrollTop += list.clientHeight;
       requestAnimationFrame(step);
     };
@@ -96,8 +99,7 @@ async function round() {
     const s = new PageActions(app);
     await s.click('app-welcome [data-action="openFolder"]');
     await s.find('app-file-tree [data-path]');
-    await pressKeys(app, 'ctrl+shift+f');
-    await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the query box');
+    await pressKeysUntil(app, 'ctrl+shift+f', () => s.run(() => document.activeElement?.getAttribute('data-field') === 'query'), 'focused the query box');
     await typeText(app, 'needle');
     await app.run(watchPaint);
     await pressKeys(app, 'Return');
@@ -114,6 +116,7 @@ async function round() {
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const spread = (values) => `${Math.min(...values).toFixed(1)}–${Math.max(...values).toFixed(1)}`;
 
+const loadBefore = loadavg()[0];
 const results = [];
 for (let i = 0; i < ROUNDS; i++) results.push(await round());
 const paints = results.map((r) => r.paint);
@@ -122,3 +125,4 @@ console.log(`search panel, 10000 matches in ${FILES} files (${ROUNDS} rounds)`);
 console.log(`  answer to painted results: median ${median(paints).toFixed(1)} ms (spread ${spread(paints)} ms)`);
 console.log(`  longest frame while scrolling: median ${median(frames).toFixed(1)} ms (spread ${spread(frames)} ms)`);
 console.log(`  rows in the page after painting: ${results.map((r) => r.rows).join(', ')}`);
+console.log(`  load average (1 min) before ${loadBefore.toFixed(1)}, after ${loadavg()[0].toFixed(1)}, on ${availableParallelism()} cores`);

@@ -28,29 +28,40 @@ int write_all(int fd, std::string_view bytes, std::chrono::milliseconds wait) {
   return 0;
 }
 
-CappedRead read_capped(int fd, std::uint64_t limit) {
+CappedReadInto read_capped_into(int fd, std::uint64_t limit, std::string& buffer) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return ReadFailed{errno};
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size > limit) return ReadTooLarge{size};
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(size));
   const std::uint64_t most = limit + 1;  // one byte over tells a grown file
-  char chunk[1 << 16];                   // left unfilled: the reads write it
-  while (bytes.size() < most) {
-    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof chunk, most - bytes.size()));
-    const ssize_t got = ::read(fd, chunk, wanted);
+  constexpr std::uint64_t kLeast = 4096;   // room for a descriptor that tells no size
+  const auto room = static_cast<std::size_t>(std::min(most, std::max(size + 1, kLeast)));
+  if (buffer.size() < room) buffer.resize(room);
+  std::size_t filled = 0;
+  while (filled < most) {
+    if (filled == buffer.size()) buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(most, 2 * filled)));
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), most) - filled);
+    const ssize_t got = ::read(fd, buffer.data() + filled, wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return ReadFailed{errno};
     if (got == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(got));
+    filled += static_cast<std::size_t>(got);
   }
-  if (bytes.size() > limit) {
+  if (filled > limit) {
     if (::fstat(fd, &status) == 0 && static_cast<std::uint64_t>(status.st_size) > limit) {
       return ReadTooLarge{static_cast<std::uint64_t>(status.st_size)};
     }
-    return ReadTooLarge{bytes.size()};
+    return ReadTooLarge{filled};
   }
+  return filled;
+}
+
+CappedRead read_capped(int fd, std::uint64_t limit) {
+  std::string bytes;
+  CappedReadInto read = read_capped_into(fd, limit, bytes);
+  if (const auto* failure = std::get_if<ReadFailed>(&read)) return *failure;
+  if (const auto* large = std::get_if<ReadTooLarge>(&read)) return *large;
+  bytes.resize(std::get<std::size_t>(read));
   return bytes;
 }
 

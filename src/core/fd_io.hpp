@@ -31,4 +31,9 @@ using CappedRead = std::variant<std::string, ReadTooLarge, ReadFailed>;
 // grows meanwhile is still refused. Callers turn the failures into their own texts.
 CappedRead read_capped(int fd, std::uint64_t limit);
 
+// The same read into the first bytes of `buffer`, whose memory is kept from one read to the next
+// (it only grows, and may hold more than was read): answers the number of bytes read.
+using CappedReadInto = std::variant<std::size_t, ReadTooLarge, ReadFailed>;
+CappedReadInto read_capped_into(int fd, std::uint64_t limit, std::string& buffer);
+
 }  // namespace app_lib::support

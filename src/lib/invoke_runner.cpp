@@ -1,12 +1,14 @@
 #include "lib/invoke_runner.hpp"
 
 #include <algorithm>
+#include <initializer_list>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "lib/dispatch.hpp"
@@ -21,10 +23,12 @@ namespace {
 class LineWriter {
  public:
   explicit LineWriter(std::ostream& output) : output_(output) {}
-  void write(const Json& line) {
-    const std::string text = to_json_text(line);
+  void write(const Json& line) { write_text({to_json_text(line)}); }
+  // One line of the pieces given, written at once.
+  void write_text(std::initializer_list<std::string_view> pieces) {
     const std::lock_guard lock(mutex_);
-    output_ << text << '\n';
+    for (const std::string_view piece : pieces) output_ << piece;
+    output_ << '\n';
     output_.flush();
   }
 
@@ -56,17 +60,21 @@ class RunnerApp final : public AppHandle {
   bool quit_ = false;
 };
 
-Json answer_line(const Json& id, Reply reply) {
+// A value's text goes into the line as it is: a large answer is not parsed and written again.
+void write_answer(LineWriter& writer, const Json& id, Reply reply) {
+  if (reply.is_value()) {
+    const std::string value = std::move(reply).take_json_text();
+    writer.write_text({"{\"id\":", to_json_text(id), ",\"ok\":", value, "}"});
+    return;
+  }
   Json line = Json::object();
   line["id"] = id;
-  if (reply.is_value()) {
-    line["ok"] = std::move(reply).take_json();
-  } else if (reply.is_bytes()) {
+  if (reply.is_bytes()) {
     line["bytes"] = support::base64_encode(reply.raw());
   } else {
     line["err"] = reply.error_text();
   }
-  return line;
+  writer.write(line);
 }
 
 Json error_line(const Json& id, const std::string& text) {
@@ -121,10 +129,10 @@ int run_invoke(std::istream& input, std::ostream& output) {
         continue;
       }
       std::this_thread::sleep_for(*ms);
-      writer->write(answer_line(id, Reply::null()));
+      write_answer(*writer, id, Reply::null());
       continue;
     }
-    writer->write(answer_line(id, invoke_command(name, arguments, context)));
+    write_answer(*writer, id, invoke_command(name, arguments, context));
   }
 
   states.pty.shutdown();

@@ -85,15 +85,28 @@ Result<ReplaceOutcome> write_by_rename(const std::string& path, std::string_view
   return ReplaceOutcome::done;
 }
 
+// A capped read (by `read`) of the file at `path`, its failures as the commands' errors.
+template <typename Read>
+auto read_file_with(const std::string& path, std::uint64_t limit, Read read)
+    -> Result<std::variant_alternative_t<0, decltype(read(0))>> {
+  support::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return read_failed(errno);
+  auto outcome = read(fd.get());
+  if (const auto* failure = std::get_if<support::ReadFailed>(&outcome)) return read_failed(failure->error_number);
+  if (const auto* large = std::get_if<support::ReadTooLarge>(&outcome)) return too_large(large->size, limit);
+  return std::get<0>(std::move(outcome));
+}
+
 }  // namespace
 
 Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit) {
-  support::UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) return read_failed(errno);
-  support::CappedRead read = support::read_capped(fd.get(), limit);
-  if (const auto* failure = std::get_if<support::ReadFailed>(&read)) return read_failed(failure->error_number);
-  if (const auto* large = std::get_if<support::ReadTooLarge>(&read)) return too_large(large->size, limit);
-  return std::get<std::string>(std::move(read));
+  return read_file_with(path, limit, [&](int fd) { return support::read_capped(fd, limit); });
+}
+
+Result<std::string_view> read_file_into(const std::string& path, std::uint64_t limit, std::string& buffer) {
+  auto size = read_file_with(path, limit, [&](int fd) { return support::read_capped_into(fd, limit, buffer); });
+  if (!size.ok()) return std::move(size).take_error();
+  return std::string_view(buffer.data(), size.value());
 }
 
 Result<std::string> read_document(const std::string& path) {

@@ -16,6 +16,8 @@ inline constexpr std::uint64_t MAX_BINARY_BYTES = 52428800;
 // than `limit` + 1 bytes are ever read, so a file growing meanwhile is still refused.
 // Errors: "readFailed: " + system error text, "tooLarge: <size> > <limit> bytes".
 Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit);
+// The same bytes read into `buffer`, whose memory serves the next read too; the view is of it.
+Result<std::string_view> read_file_into(const std::string& path, std::uint64_t limit, std::string& buffer);
 
 // A text document of at most MAX_DOCUMENT_BYTES, invalid UTF-8 replaced by U+FFFD (a byte-order
 // mark stays as U+FEFF). Errors as read_file_bytes.

@@ -2,55 +2,12 @@
 
 #include <utility>
 
+#include "ruvo/search_answer.hpp"
 #include "ruvo/search_files.hpp"
 #include "ruvo/search_replace.hpp"
 
 namespace app_lib::ruvo {
 namespace {
-
-// An empty object with room for `keys` members. The members of an object are kept in a vector
-// whose keys are const: growing it copies every value already in it.
-Json object_of(std::size_t keys) {
-  Json out = Json::object();
-  out.get_ref<Json::object_t&>().reserve(keys);
-  return out;
-}
-
-// The answer is built by moving the texts in: it can hold thousands of lines.
-Json to_json(SearchLine&& line) {
-  Json ranges = Json::array();
-  ranges.get_ref<Json::array_t&>().reserve(line.ranges.size());
-  for (const auto& [start, end] : line.ranges) {
-    Json pair = Json::array();
-    pair.push_back(start);
-    pair.push_back(end);
-    ranges.push_back(std::move(pair));
-  }
-  Json out = object_of(3);
-  out["line"] = line.line;
-  out["text"] = std::move(line.text);
-  out["ranges"] = std::move(ranges);
-  return out;
-}
-
-Json to_json(SearchResponse&& response) {
-  Json files = Json::array();
-  files.get_ref<Json::array_t&>().reserve(response.files.size());
-  for (SearchFileResult& file : response.files) {
-    Json lines = Json::array();
-    lines.get_ref<Json::array_t&>().reserve(file.lines.size());
-    for (SearchLine& line : file.lines) lines.push_back(to_json(std::move(line)));
-    Json entry = object_of(2);
-    entry["path"] = std::move(file.path);
-    entry["lines"] = std::move(lines);
-    files.push_back(std::move(entry));
-  }
-  Json out = object_of(3);
-  out["files"] = std::move(files);
-  out["matchCount"] = response.match_count;
-  out["truncated"] = response.truncated;
-  return out;
-}
 
 // The root as it is now, or the command's error: "lockPoisoned" or "noWorkspace".
 Result<std::string> current_root(RuvoState& state) {
@@ -68,7 +25,9 @@ Reply search_in_folder(std::string query, bool case_sensitive, bool whole_word, 
   if (!root.ok()) return Reply::error(root.error());
   const SearchOptions options{std::move(query),         case_sensitive,           whole_word, is_regex,
                               std::move(include_globs), std::move(exclude_globs), show_hidden};
-  return Reply::from(search_folder(root.value(), options), [](SearchResponse&& r) { return to_json(std::move(r)); });
+  auto response = search_folder(root.value(), options);
+  if (!response.ok()) return Reply::error(response.error());
+  return Reply::json_text(search_answer_json(response.value()));
 }
 
 Reply replace_in_file(std::string path, std::string query, bool case_sensitive, bool whole_word, bool is_regex,

@@ -9,10 +9,19 @@ namespace app_lib::ruvo {
 std::jthread start_thread(std::function<void()> body) { return std::jthread(std::move(body)); }
 
 ParallelSearch::ParallelSearch(std::size_t count, MakeFileSearch make, ParallelLimits limits, const StartThread& start)
-    : count_(count),
-      make_(std::move(make)),
+    : ParallelSearch(count, true, std::move(make), limits, start) {}
+
+ParallelSearch::ParallelSearch(StillListing, MakeFileSearch make, ParallelLimits limits, const StartThread& start)
+    : ParallelSearch(0, false, std::move(make), limits, start) {}
+
+ParallelSearch::ParallelSearch(std::size_t count, bool listed, MakeFileSearch make, ParallelLimits limits,
+                               const StartThread& start)
+    : make_(std::move(make)),
+      count_(count),
+      listed_(listed),
       slots_(std::max<std::size_t>(1, limits.look_ahead)),
-      held_limit_(std::max<std::size_t>(1, limits.held)) {
+      held_limit_(std::max<std::size_t>(1, limits.held)),
+      held_bytes_limit_(std::max<std::size_t>(1, limits.held_bytes)) {
   for (unsigned i = 0; i < limits.threads; ++i) {
     try {
       workers_.push_back(start([this] { work(); }));
@@ -30,6 +39,31 @@ ParallelSearch::~ParallelSearch() {
   room_.notify_all();
 }
 
+void ParallelSearch::extend(std::size_t count) {
+  {
+    std::lock_guard lock(mutex_);
+    if (count <= count_) return;
+    count_ = count;
+  }
+  ready_.notify_one();
+  room_.notify_all();
+}
+
+void ParallelSearch::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    listed_ = true;
+  }
+  ready_.notify_one();
+  room_.notify_all();
+}
+
+bool ParallelSearch::has(std::size_t index) {
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [&] { return index < count_ || listed_; });
+  return index < count_;
+}
+
 std::optional<TextSearch> ParallelSearch::take(std::size_t index) {
   if (workers_.empty()) {
     if (!own_) own_ = make_();
@@ -44,7 +78,10 @@ std::optional<TextSearch> ParallelSearch::take(std::size_t index) {
     ready_.wait(lock, [&] { return slot.done && slot.index == index; });
     taken = std::exchange(slot, Slot{});
     taken_ = index + 1;
-    if (taken.holds()) --held_;
+    if (taken.holds()) {
+      --held_;
+      held_bytes_ -= taken.bytes;
+    }
     wake = waiting_ > 0;
   }
   if (wake) room_.notify_all();
@@ -63,15 +100,14 @@ void ParallelSearch::work() {
   }
   while (!stop_) {
     const std::size_t index = next_.fetch_add(1);
-    if (index >= count_) return;
     {
       std::unique_lock lock(mutex_);
-      if (!room_for(index)) {
+      if (!may_go_on(index)) {
         ++waiting_;
-        room_.wait(lock, [&] { return stop_ || room_for(index); });
+        room_.wait(lock, [&] { return stop_ || may_go_on(index); });
         --waiting_;
-        if (stop_) return;
       }
+      if (stop_ || index >= count_) return;
       ++held_;  // until the result proves empty, or is taken
     }
     Slot done;
@@ -82,6 +118,7 @@ void ParallelSearch::work() {
     } else {
       try {
         done.result = search(index);
+        if (done.result) done.bytes = held_bytes(*done.result);
       } catch (...) {
         done.error = std::current_exception();
       }
@@ -92,6 +129,8 @@ void ParallelSearch::work() {
       if (!done.holds()) {
         --held_;
         wake = waiting_ > 0;
+      } else {
+        held_bytes_ += done.bytes;
       }
       const bool awaited = index == awaited_;
       slots_[index % slots_.size()] = std::move(done);

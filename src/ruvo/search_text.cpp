@@ -1,8 +1,10 @@
 #include "ruvo/search_text.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "ruvo/search_template.hpp"
+#include "ruvo/text_lines.hpp"
 
 namespace app_lib::ruvo {
 namespace {
@@ -24,6 +26,104 @@ class Utf16Cursor {
   std::size_t byte_ = 0;
   std::uint32_t units_ = 0;
 };
+
+// The non-empty matches of every line in order, each line a haystack of its own, at most `limit`
+// of them, and the lines that hold them; the lines before the one holding `candidate` (from
+// `first_candidate`) are passed over. A line on which matching fails (a limit reached) is passed
+// over, with none of its matches: `failure` holds the engine's text of the last such failure.
+struct FoundMatches {
+  std::vector<LineMatch> matches;
+  std::vector<TextLine> lines;  // each line with matches once, ascending
+  std::optional<std::string> failure;
+};
+
+FoundMatches find_matches(RegexMatcher& matcher, TextLines& lines, std::size_t candidate, std::size_t limit) {
+  FoundMatches result;
+  if (limit == 0) return result;
+  // Matches one line; false once the limit is reached.
+  const auto match_line = [&](const TextLine& line) {
+    const std::size_t before = result.matches.size();
+    const Status status = for_each_match(matcher, lines.of(line), [&](MatchSpan span) {
+      if (span.start == span.end) return true;
+      result.matches.push_back(LineMatch{line.index, span});
+      return result.matches.size() < limit;
+    });
+    if (!status.ok()) {
+      // A line the engine gives up on (a limit reached) is passed over whole; the next ones are not.
+      result.failure = status.error();
+      result.matches.resize(before);
+    } else if (result.matches.size() > before) {
+      result.lines.push_back(line);
+    }
+    return result.matches.size() < limit;
+  };
+
+  std::optional<TextLine> line = lines.first();
+  if (matcher.scans_lines()) {
+    // Jump from one line that may match to the next; a line before a scan hit cannot match. A
+    // candidate of 0 may stand for a scan that failed: that one is run again.
+    std::size_t start = candidate;
+    bool scan = candidate == 0;
+    while (line) {
+      if (scan) {
+        const FindOutcome outcome = matcher.scan(lines.text(), line->start, start);
+        if (outcome == FindOutcome::none) return result;
+        if (outcome == FindOutcome::failed) break;  // go on line by line
+      }
+      scan = true;
+      const std::optional<TextLine> hit = lines.at(start);
+      if (!hit || !match_line(*hit)) return result;
+      line = lines.after(*hit);
+    }
+  }
+  for (; line; line = lines.after(*line)) {
+    if (!match_line(*line)) return result;
+  }
+  return result;
+}
+
+// What `lines_with_context` shows, for the lines found: each line with matches and the lines
+// within two lines of one, ascending, each once.
+std::vector<SearchLine> shown_lines(const TextLines& lines, const FoundMatches& found) {
+  std::vector<SearchLine> out;
+  out.reserve(found.lines.size() * (2 * kSearchContextLines + 1));
+  auto next_match = found.matches.begin();
+  std::optional<TextLine> last;  // the last line shown
+  const auto show = [&](const TextLine& line) {
+    const std::string_view text = lines.of(line);
+    SearchLine shown{static_cast<std::uint32_t>(line.index + 1), std::string(text), {}};
+    Utf16Cursor cursor(text);
+    for (; next_match != found.matches.end() && next_match->line == line.index; ++next_match) {
+      const std::uint32_t start = cursor.at(next_match->span.start);
+      shown.ranges.emplace_back(start, cursor.at(next_match->span.end));
+    }
+    out.push_back(std::move(shown));
+    last = line;
+  };
+  // Shows the lines after the last one shown up to `through`, or to the last line.
+  const auto show_after = [&](std::size_t through) {
+    while (last && last->index < through) {
+      const std::optional<TextLine> line = lines.after(*last);
+      if (!line) return;
+      show(*line);
+    }
+  };
+  for (const TextLine& matched : found.lines) {
+    if (last) show_after(std::min(last->index + kSearchContextLines, matched.index - 1));
+    const std::size_t low = matched.index >= kSearchContextLines ? matched.index - kSearchContextLines : 0;
+    const std::size_t from = last ? std::max(low, last->index + 1) : low;
+    std::array<TextLine, kSearchContextLines> before{};
+    std::size_t count = 0;
+    for (TextLine line = matched; line.index > from;) {
+      line = lines.before(line);
+      before[count++] = line;
+    }
+    while (count > 0) show(before[--count]);
+    show(matched);
+  }
+  if (last) show_after(last->index + kSearchContextLines);
+  return out;
+}
 
 }  // namespace
 
@@ -53,50 +153,6 @@ std::optional<std::size_t> first_candidate(RegexMatcher& matcher, std::string_vi
   const FindOutcome outcome = matcher.scan(text, 0, start);
   if (outcome == FindOutcome::none) return std::nullopt;
   return outcome == FindOutcome::found ? start : 0;
-}
-
-LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text, const std::vector<std::string_view>& lines,
-                              std::size_t candidate, std::size_t limit) {
-  LineMatches result;
-  if (limit == 0) return result;
-  // Matches one line; false once the limit is reached or matching failed.
-  const auto match_line = [&](std::size_t index) {
-    const Status status = for_each_match(matcher, lines[index], [&](MatchSpan span) {
-      if (span.start == span.end) return true;
-      result.matches.push_back(LineMatch{index, span});
-      return result.matches.size() < limit;
-    });
-    if (!status.ok()) {
-      // A line the engine gives up on (a limit reached) is passed over whole; the next ones are not.
-      result.failure = status.error();
-      while (!result.matches.empty() && result.matches.back().line == index) result.matches.pop_back();
-    }
-    return result.matches.size() < limit;
-  };
-  const auto offset_of = [&](std::size_t index) { return static_cast<std::size_t>(lines[index].data() - text.data()); };
-
-  std::size_t index = 0;
-  if (matcher.scans_lines()) {
-    // Jump from one line that may match to the next; a line before a scan hit cannot match. A
-    // candidate of 0 may stand for a scan that failed: that one is run again.
-    std::size_t start = candidate;
-    bool scan = candidate == 0;
-    while (index < lines.size()) {
-      if (scan) {
-        const FindOutcome outcome = matcher.scan(text, offset_of(index), start);
-        if (outcome == FindOutcome::none) return result;
-        if (outcome == FindOutcome::failed) break;  // go on line by line
-      }
-      scan = true;
-      while (index + 1 < lines.size() && offset_of(index + 1) <= start) ++index;
-      if (!match_line(index)) return result;
-      ++index;
-    }
-  }
-  for (; index < lines.size(); ++index) {
-    if (!match_line(index)) return result;
-  }
-  return result;
 }
 
 std::vector<SearchLine> lines_with_context(const std::vector<std::string_view>& lines,
@@ -130,12 +186,20 @@ TextSearch search_text(RegexMatcher& matcher, std::string_view text, std::size_t
 
 TextSearch search_text_from(RegexMatcher& matcher, std::string_view text, std::size_t candidate, std::size_t limit) {
   TextSearch search;
-  const std::vector<std::string_view> lines = split_lines(text);
-  LineMatches found = find_line_matches(matcher, text, lines, candidate, limit);
+  TextLines lines(text);
+  FoundMatches found = find_matches(matcher, lines, candidate, limit);
   search.match_count = found.matches.size();
   search.failure = std::move(found.failure);
-  if (!found.matches.empty()) search.lines = lines_with_context(lines, found.matches);
+  if (!found.matches.empty()) search.lines = shown_lines(lines, found);
   return search;
+}
+
+std::size_t held_bytes(const TextSearch& search) {
+  std::size_t bytes = search.lines.capacity() * sizeof(SearchLine);
+  for (const SearchLine& line : search.lines) {
+    bytes += line.text.capacity() + line.ranges.capacity() * sizeof(line.ranges[0]);
+  }
+  return bytes;
 }
 
 void truncate_search(TextSearch& search, std::size_t budget) {

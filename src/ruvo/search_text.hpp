@@ -36,17 +36,6 @@ struct LineMatch {
 // text need not be well-formed UTF-8.
 std::optional<std::size_t> first_candidate(RegexMatcher& matcher, std::string_view text);
 
-// The non-empty matches of every line in order, each line a haystack of its own, at most `limit`
-// of them; the lines before the one holding `candidate` (from `first_candidate`) are passed
-// over. A line on which matching fails (a limit reached) is passed over, with none of its matches:
-// `failure` holds the engine's text of the last such failure.
-struct LineMatches {
-  std::vector<LineMatch> matches;
-  std::optional<std::string> failure;
-};
-LineMatches find_line_matches(RegexMatcher& matcher, std::string_view text, const std::vector<std::string_view>& lines,
-                              std::size_t candidate, std::size_t limit);
-
 struct SearchLine {
   std::uint32_t line = 0;  // 1-based
   std::string text;
@@ -67,6 +56,9 @@ struct TextSearch {
 TextSearch search_text(RegexMatcher& matcher, std::string_view text, std::size_t limit);
 // The same for a text whose `first_candidate` is known.
 TextSearch search_text_from(RegexMatcher& matcher, std::string_view text, std::size_t candidate, std::size_t limit);
+
+// About the memory the lines of a text search take.
+std::size_t held_bytes(const TextSearch& search);
 
 // Keeps the first `budget` matches of a text search and the lines that are still context of them.
 void truncate_search(TextSearch& search, std::size_t budget);

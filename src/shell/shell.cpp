@@ -22,6 +22,8 @@
 #include "shell/events.hpp"
 #include "shell/gobject.hpp"
 #include "shell/main_thread.hpp"
+#include "shell/main_thread_ref.hpp"
+#include "shell/page_channels.hpp"
 #include "shell/plugin.hpp"
 #include "shell/plugins.hpp"
 #include "shell/relaunch.hpp"
@@ -84,7 +86,7 @@ struct WireAnswer {
 };
 
 WireAnswer wire_answer(Reply reply) {
-  if (reply.is_value()) return WireAnswer{200, "application/json", to_json_text(reply.json())};
+  if (reply.is_value()) return WireAnswer{200, "application/json", std::move(reply).take_json_text()};
   if (reply.is_bytes()) return WireAnswer{200, "application/octet-stream", std::move(reply).take_raw()};
   return WireAnswer{400, "text/plain; charset=utf-8", reply.error_text()};
 }
@@ -92,8 +94,6 @@ WireAnswer wire_answer(Reply reply) {
 void finish_wire(WebKitURISchemeRequest* request, WireAnswer answer) {
   finish_text(request, answer.status, answer.content_type, std::move(answer.body));
 }
-
-void finish_reply(WebKitURISchemeRequest* request, Reply reply) { finish_wire(request, wire_answer(std::move(reply))); }
 
 // With RUVO_REPORT_MAIN_STALLS set (for the benchmarks), every pause of the main loop of 2 ms or
 // more is printed: its length, the processor time the main thread spent in it (on a loaded machine
@@ -190,10 +190,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
       : config_context(std::move(context)), options(std::move(shell_options)) {}
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
-  ~Impl() override {
-    const std::lock_guard lock(gate->mutex);
-    gate->impl = nullptr;
-  }
+  ~Impl() override { gate->close(); }
 
   // Adds the plug-in of `module` to the table, when the shell implements one.
   void register_plugin(std::string_view module) {
@@ -214,7 +211,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
   EventRegistry& events() override { return event_registry; }
   const std::string& executable_path() const override { return options.executable; }
   std::shared_ptr<ChannelSink> page_channels() override {
-    return std::make_shared<PageChannels>(gate, generation.load());
+    return shell::page_channels(gate, generation.load());
   }
   // AppHandle: quit_app and friends.
   void exit(int status) override {
@@ -268,28 +265,9 @@ struct Shell::Impl final : AppHandle, PluginHost {
         g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
   }
 
-  // What the channels post into: the shell while it lives, nothing once it is gone. A terminal
-  // reader or a watch can outlive the shell (a reader still running after the shutdown grace), so
-  // each channel holds the gate, never the shell itself.
-  struct PageGate {
-    explicit PageGate(Impl* shell) : impl(shell) {}
-    std::mutex mutex;
-    Impl* impl;
-  };
-  std::shared_ptr<PageGate> gate = std::make_shared<PageGate>(this);
-
-  class PageChannels final : public ChannelSink {
-   public:
-    PageChannels(std::shared_ptr<PageGate> gate, std::uint64_t page) : gate_(std::move(gate)), page_(page) {}
-    void send(std::uint32_t channel_id, const Json& message) override {
-      const std::lock_guard lock(gate_->mutex);
-      if (gate_->impl) gate_->impl->post_to_page(page_, channel_id, message);
-    }
-
-   private:
-    std::shared_ptr<PageGate> gate_;
-    std::uint64_t page_;
-  };
+  // What the page channels post into: this shell until it is destroyed.
+  std::shared_ptr<PageGate> gate = std::make_shared<PageGate>(
+      [this](std::uint64_t page, std::uint32_t channel, const Json& message) { post_to_page(page, channel, message); });
 
   void emit(std::string_view event, const Json& payload) override {
     for (const auto& listener : event_registry.listeners_of(event)) {
@@ -547,21 +525,19 @@ struct Shell::Impl final : AppHandle, PluginHost {
         finish_text(request, 400, "text/plain; charset=utf-8", name + " not allowed on window \"main\"");
         return;
       }
-      auto held =
-          std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
+      auto held = std::make_shared<MainThreadRef<WebKitURISchemeRequest>>(request);
       plugin_table.route(name, arguments,
                          [this, held](Reply reply) { answer_after_messages(held->get(), wire_answer(std::move(reply))); });
       return;
     }
-    auto held = std::make_shared<GObjectPtr<WebKitURISchemeRequest>>(GObjectPtr<WebKitURISchemeRequest>::ref(request));
-    auto channels = std::make_shared<PageChannels>(gate, generation.load());
+    // The request is the main thread's: wherever the last holder goes, its reference is released there.
+    auto held = std::make_shared<MainThreadRef<WebKitURISchemeRequest>>(request);
+    auto channels = shell::page_channels(gate, generation.load());
     worker->post([this, held = std::move(held), channels, name, arguments = std::move(arguments)]() mutable {
       CallContext context{*states, *this, channels};
       std::optional<Reply> reply = invoke(name, arguments, context);
       auto answer = std::make_shared<WireAnswer>(
           wire_answer(reply ? std::move(*reply) : Reply::error("Command " + name + " not found")));
-      // The request is the main thread's: its reference moves with the answer, so the worker keeps
-      // none that could be the last one dropped.
       run_on_main([this, held = std::move(held), answer] { answer_after_messages(held->get(), std::move(*answer)); });
     });
   }

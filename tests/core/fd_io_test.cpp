@@ -144,5 +144,38 @@ TEST(ReadCapped, KeepsTheBytesExactly) {
   EXPECT_EQ(std::get<std::string>(read), raw);
 }
 
+TEST(ReadCapped, ReadsIntoAKeptBufferOneFileAfterAnother) {
+  test_util::TempTree tree;
+  const std::string large(100000, 'l');
+  Pipe pipe = open_pipe();
+  fcntl(pipe.write_end.get(), F_SETPIPE_SZ, 1 << 20);
+  ASSERT_EQ(write_all(pipe.write_end.get(), std::string(20000, 'p'), NO_WAIT), 0);
+  pipe.write_end = UniqueFd();
+  struct Step {
+    UniqueFd fd;
+    std::string expected;
+  };
+  Step steps[] = {
+      {UniqueFd(::open(tree.file("large.md", large).c_str(), O_RDONLY | O_CLOEXEC)), large},
+      {UniqueFd(::open(tree.file("small.md", "small").c_str(), O_RDONLY | O_CLOEXEC)), "small"},
+      {UniqueFd(::open(tree.file("empty.md", "").c_str(), O_RDONLY | O_CLOEXEC)), ""},
+      {std::move(pipe.read_end), std::string(20000, 'p')},  // no size known: the buffer grows
+  };
+  std::string buffer;
+  for (Step& step : steps) {
+    const CappedReadInto read = read_capped_into(step.fd.get(), 200000, buffer);
+    ASSERT_TRUE(std::holds_alternative<std::size_t>(read));
+    EXPECT_EQ(buffer.substr(0, std::get<std::size_t>(read)), step.expected);
+  }
+  EXPECT_GE(buffer.capacity(), large.size());
+  // No more than the limit and one byte is read, whatever room the buffer has.
+  Pipe over = open_pipe();
+  fcntl(over.write_end.get(), F_SETPIPE_SZ, 1 << 20);
+  ASSERT_EQ(write_all(over.write_end.get(), std::string(60000, 'o'), NO_WAIT), 0);
+  const CappedReadInto read = read_capped_into(over.read_end.get(), 50000, buffer);
+  ASSERT_TRUE(std::holds_alternative<ReadTooLarge>(read));
+  EXPECT_EQ(std::get<ReadTooLarge>(read).size, 50001U);
+}
+
 }  // namespace
 }  // namespace app_lib::support

@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { PageActions } from './support/page-actions.mjs';
+import { PageActions, pressKeysUntil } from './support/page-actions.mjs';
 import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -51,20 +51,6 @@ const labels = (items) => items.map((entry) => (entry.separator ? '|' : entry.na
 /** Real key presses to the focused window. */
 const press = (keys) => execFileSync('xdotool', ['key', '--clearmodifiers', keys]);
 const type = (text) => execFileSync('xdotool', ['type', '--delay', '30', text]);
-
-/**
- * Presses keys until `done` answers true, at most three times: under load a key pressed right after
- * typing can reach the window before it is ready for it. Pressing Ctrl+S again saves the same text.
- */
-async function pressUntil(keys, done, what) {
-  for (let attempt = 1; ; attempt++) {
-    press(keys);
-    const deadline = Date.now() + 5000;
-    while (!(await done()) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
-    if (await done()) return;
-    if (attempt === 3) assert.fail(`${keys} never ${what}`);
-  }
-}
 
 async function settledMenu(bus, test, what) {
   const deadline = Date.now() + 15000;
@@ -159,7 +145,7 @@ describe('keyboard commands and editing items in the code editor', { skip }, () 
     press('ctrl+End');
     type('X');
     await page.waitFor(() => document.querySelector('.monaco-editor .view-lines').innerText.includes('X'), 'the typed text');
-    await pressUntil('ctrl+s', () => readFileSync(doc, 'utf8').includes('X'), 'saved');
+    await pressKeysUntil(app, 'ctrl+s', () => readFileSync(doc, 'utf8').includes('X'), 'saved');
     assert.equal(readFileSync(doc, 'utf8'), 'hello\nX');
   });
 
@@ -186,7 +172,7 @@ describe('keyboard commands and editing items in the code editor', { skip }, () 
 
   it('closes the active tab with Ctrl+W, not the window', async () => {
     await page.click('.monaco-editor .view-lines');
-    await pressUntil('ctrl+s', () => readFileSync(doc, 'utf8').includes('Z'), 'saved');
+    await pressKeysUntil(app, 'ctrl+s', () => readFileSync(doc, 'utf8').includes('Z'), 'saved');
     press('ctrl+w');
     await page.waitFor(() => document.querySelector('app-tab-bar [role="tab"]') === null, 'no tab left');
     assert.equal((await app.invoke('plugin:window|is_visible')).ok, true);

@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { PageActions, pressKeys, typeText } from './support/page-actions.mjs';
+import { PageActions, pressKeys, pressKeysUntil, typeText } from './support/page-actions.mjs';
 import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -49,6 +49,8 @@ describe('project search and replace', { skip }, () => {
 
   const activeTab = () => s.run(() => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path'));
 
+  const queryFocused = () => s.run(() => document.activeElement?.getAttribute('data-field') === 'query');
+
   /** The first time through the menu's key, later through the search tab in the tab bar. */
   async function openSearch() {
     if (await s.exists('app-tab-bar [data-path="ruvo://search"]')) {
@@ -57,17 +59,7 @@ describe('project search and replace', { skip }, () => {
       await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
       return;
     }
-    // A key pressed while the window manager is still giving the new window the focus can go nowhere:
-    // the key is pressed again then (opening the search again only focuses its query box).
-    for (let attempt = 1; ; attempt++) {
-      await pressKeys(app, 'ctrl+shift+f');
-      try {
-        await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
-        return;
-      } catch (error) {
-        if (attempt === 3) throw error;
-      }
-    }
+    await pressKeysUntil(app, 'ctrl+shift+f', queryFocused, 'focused the query box');
   }
 
   /** Replaces the query box's text by typing, sets the toggles, and presses Enter. */

@@ -82,6 +82,28 @@ TEST(ParallelSearch, HoldsNoMoreResultsWithMatchesThanItsBound) {
   EXPECT_EQ(started.load(), 500U);
 }
 
+TEST(ParallelSearch, HoldsNoMoreBytesOfResultsThanItsBound) {
+  std::atomic<std::size_t> started = 0;
+  const MakeFileSearch make = [&started]() -> FileSearch {
+    return [&started](std::size_t index) -> std::optional<TextSearch> {
+      ++started;
+      TextSearch found;
+      found.match_count = 1;
+      found.lines.push_back(SearchLine{static_cast<std::uint32_t>(index + 1), std::string(1000, 'a'), {{0, 1}}});
+      return found;
+    };
+  };
+  const std::size_t each = held_bytes(make()(0).value());
+  started = 0;
+  ParallelSearch search(500, make, {4, 400, 400, 10 * each});
+  // Ten results fill the bound; each of the other three threads may have been making one more.
+  settle(started, 10);
+  EXPECT_GE(started.load(), 10U);
+  EXPECT_LE(started.load(), 13U);
+  for (std::size_t i = 0; i < 500; ++i) EXPECT_EQ(search.take(i)->lines.at(0).line, i + 1);
+  EXPECT_EQ(started.load(), 500U);
+}
+
 TEST(ParallelSearch, SearchesNoFurtherAheadThanItsLookAhead) {
   std::atomic<std::size_t> started = 0;
   const MakeFileSearch make = [&started]() -> FileSearch {
@@ -94,6 +116,43 @@ TEST(ParallelSearch, SearchesNoFurtherAheadThanItsLookAhead) {
   settle(started, 64);
   EXPECT_EQ(started.load(), 64U);
   for (std::size_t i = 0; i < 500; ++i) EXPECT_FALSE(search.take(i).has_value());
+}
+
+TEST(ParallelSearch, SearchesFilesOnlyOnceTheyAreListed) {
+  for (const unsigned threads : {0U, 1U, 4U}) {
+    SCOPED_TRACE(threads);
+    std::atomic<std::size_t> listed = 0;
+    std::atomic<bool> unlisted_searched = false;
+    const MakeFileSearch make = [&]() -> FileSearch {
+      return [&](std::size_t index) -> std::optional<TextSearch> {
+        if (index >= listed) unlisted_searched = true;
+        TextSearch found;
+        found.match_count = index + 1;
+        return found;
+      };
+    };
+    ParallelSearch search(StillListing{}, make, {4, 8, 4}, failing_after(threads));
+    std::jthread lister([&] {
+      for (std::size_t count = 1; count <= 50; ++count) {
+        listed = count;
+        search.extend(count);
+        if (count % 10 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+      search.finish();
+    });
+    std::size_t taken = 0;
+    for (std::size_t i = 0; search.has(i); ++i, ++taken) EXPECT_EQ(search.take(i)->match_count, i + 1);
+    EXPECT_EQ(taken, 50U);
+    EXPECT_FALSE(unlisted_searched);
+  }
+}
+
+TEST(ParallelSearch, AListThatEndsEmptyHasNoFiles) {
+  std::atomic<std::size_t> started = 0;
+  ParallelSearch search(StillListing{}, numbered(started), {4, 8, 4});
+  search.finish();
+  EXPECT_FALSE(search.has(0));
+  EXPECT_EQ(started.load(), 0U);
 }
 
 TEST(ParallelSearch, GoesOnWithTheThreadsThatStarted) {

@@ -1,5 +1,6 @@
 // The shared table of search and replace cases (search_cases.json), run against the text search
-// and the text replace. The user interface's in-memory search reads the same table.
+// and the text replace (the user interface's in-memory search reads the same table), and the text
+// search against every line matched on its own.
 #include "ruvo/search_text.hpp"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,55 @@ TEST(SearchCases, SplitLines) {
     std::vector<std::string> actual;
     for (const std::string_view line : split_lines(c["text"].get<std::string>())) actual.emplace_back(line);
     EXPECT_EQ(actual, c["lines"].get<std::vector<std::string>>());
+  }
+}
+
+// The plain way: every line split off and matched, then shown with its context.
+std::vector<SearchLine> plain_search_text(RegexMatcher& matcher, std::string_view text) {
+  const std::vector<std::string_view> lines = split_lines(text);
+  std::vector<LineMatch> matches;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    (void)for_each_match(matcher, lines[i], [&](MatchSpan span) {
+      if (span.start != span.end) matches.push_back(LineMatch{i, span});
+      return true;
+    });
+  }
+  return matches.empty() ? std::vector<SearchLine>{} : lines_with_context(lines, matches);
+}
+
+std::string describe(const std::vector<SearchLine>& lines) {
+  std::string out;
+  for (const SearchLine& line : lines) {
+    out += std::to_string(line.line) + " " + line.text;
+    for (const auto& [start, end] : line.ranges) out += " [" + std::to_string(start) + "," + std::to_string(end) + ")";
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(SearchText, ShowsWhatMatchingEveryLineOnItsOwnShows) {
+  // Matches on neighbouring lines, two to five lines apart, on the first and the last line, with
+  // and without a final line end.
+  const std::vector<std::vector<int>> placements = {
+      {0}, {1}, {2}, {3}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {2, 3, 9}, {5, 11, 12, 19}, {19}, {18}, {17},
+  };
+  for (const char* query : {"cat", "\\bc\\w+", "^cat"}) {
+    auto regex = build_search_regex(query, true, false, true);
+    ASSERT_TRUE(regex.ok()) << regex.error();
+    RegexMatcher matcher(regex.value());
+    for (const std::vector<int>& placed : placements) {
+      for (const char* end : {"\n", "\r\n", ""}) {
+        std::string text;
+        for (int line = 0; line < 20; ++line) {
+          const bool match = std::find(placed.begin(), placed.end(), line) != placed.end();
+          text += match ? "cat and \xE6\x9D\xB1 cat" : (line % 4 == 3 ? "" : "dog \xF0\x9F\x98\x80 dog");
+          text += line < 19 ? (line % 3 == 0 ? "\r\n" : "\n") : end;
+        }
+        SCOPED_TRACE(std::string(query) + " " + testing::PrintToString(placed) + " " + testing::PrintToString(end));
+        const TextSearch found = search_text(matcher, text, kMaxSearchMatches);
+        EXPECT_EQ(describe(found.lines), describe(plain_search_text(matcher, text)));
+      }
+    }
   }
 }
 

@@ -13,7 +13,7 @@ import {
   viewChild,
 } from '@angular/core';
 import { NgTemplateOutlet } from '@angular/common';
-import { TranslocoPipe } from '@jsverse/transloco';
+import { TranslocoPipe, translateSignal } from '@jsverse/transloco';
 import {
   CaseSensitive,
   ChevronDown,
@@ -43,7 +43,7 @@ import { SearchStore } from './search.store';
 const rowEstimates = { header: 30, expandUp: 20, expandDown: 20, line: 20 } as const;
 const estimatedCharWidth = 7.2;
 /** How far beyond the visible area rows are drawn, in pixels. */
-const overscan = 400;
+const overscan = 200;
 
 type LineRow = Extract<ResultRow, { kind: 'line' }>;
 type BlockRow = Extract<ResultRow, { kind: 'expandUp' | 'expandDown' }>;
@@ -98,6 +98,18 @@ export class ProjectSearchComponent {
     dismiss: X,
     spinner: LoaderCircle,
   };
+
+  /**
+   * What every result row repeats, worked out once: the row buttons' labels (a pipe per row would run
+   * again at every check of every row in view) and the dismiss icon drawn as plain SVG, since an icon
+   * component per row is most of what a row costs to create while the list scrolls.
+   */
+  protected readonly rowLabels = {
+    dismissLine: translateSignal('search.dismissLine'),
+    expandUp: translateSignal('search.expandUp'),
+    expandDown: translateSignal('search.expandDown'),
+  };
+  protected readonly dismissIconPaths = X.flatMap(([tag, attributes]) => (tag === 'path' ? [String(attributes['d'])] : []));
 
   /** The three option toggles, then the two that show a row. */
   readonly toggles = computed(() => [

@@ -8,18 +8,44 @@ export interface LineSegment {
   readonly rangeIndex: number;
 }
 
+/** A result line's row; its segments are worked out the first time the row is drawn, then kept. */
+export interface LineResultRow {
+  readonly kind: 'line';
+  readonly key: string;
+  readonly file: SearchFileResult;
+  readonly line: SearchLine;
+  readonly segments: readonly LineSegment[];
+  readonly hasMatches: boolean;
+}
+
 /** One row of the results list; the list draws only the rows in view. */
 export type ResultRow =
   | { readonly kind: 'header'; readonly key: string; readonly file: SearchFileResult; readonly remaining: number; readonly collapsed: boolean }
   | { readonly kind: 'expandUp' | 'expandDown'; readonly key: string; readonly file: SearchFileResult; readonly block: readonly SearchLine[] }
-  | {
-      readonly kind: 'line';
-      readonly key: string;
-      readonly file: SearchFileResult;
-      readonly line: SearchLine;
-      readonly segments: readonly LineSegment[];
-      readonly hasMatches: boolean;
-    };
+  | LineResultRow;
+
+// Ten thousand result lines make ten thousand rows at every change of the results, of which a few
+// dozen are ever drawn: splitting a line into segments waits until its row is.
+class LazyLineRow implements LineResultRow {
+  readonly kind = 'line';
+  private cached: readonly LineSegment[] | null = null;
+  private matches: boolean | null = null;
+
+  constructor(
+    readonly key: string,
+    readonly file: SearchFileResult,
+    readonly line: SearchLine,
+    private readonly dismissed: ReadonlySet<string>,
+  ) {}
+
+  get segments(): readonly LineSegment[] {
+    return (this.cached ??= segmentsOf(this.file.path, this.line, this.dismissed));
+  }
+
+  get hasMatches(): boolean {
+    return (this.matches ??= this.segments.some((segment) => segment.match));
+  }
+}
 
 /** The segments of a line: plain runs between its ranges, and its ranges as matches unless dismissed. */
 export function segmentsOf(path: string, line: SearchLine, dismissed: ReadonlySet<string>): LineSegment[] {
@@ -66,17 +92,7 @@ export function resultRowsOf({ files, dismissed, collapsed, lineCounts }: RowInp
       const first = block[0].line;
       const last = block[block.length - 1].line;
       if (first > 1) rows.push({ kind: 'expandUp', key: `u:${file.path}:${first}`, file, block });
-      for (const line of block) {
-        const segments = segmentsOf(file.path, line, dismissed);
-        rows.push({
-          kind: 'line',
-          key: lineKeyOf(file.path, line.line),
-          file,
-          line,
-          segments,
-          hasMatches: segments.some((segment) => segment.match),
-        });
-      }
+      for (const line of block) rows.push(new LazyLineRow(lineKeyOf(file.path, line.line), file, line, dismissed));
       if (total === undefined || last < total) rows.push({ kind: 'expandDown', key: `d:${file.path}:${first}`, file, block });
     }
   }

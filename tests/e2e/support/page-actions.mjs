@@ -161,6 +161,21 @@ export function pressKeys(app, ...keys) {
   return pressKeysInWindow(app, ...keys);
 }
 
+/**
+ * Presses keys in the app's window until `ready()` answers true, at most three times: a key pressed while
+ * the window manager is still giving a new window the focus can go nowhere. Only for keys that may be
+ * pressed twice (opening a panel again only focuses it; saving again saves the same text).
+ */
+export async function pressKeysUntil(app, keys, ready, what) {
+  for (let attempt = 1; ; attempt++) {
+    await pressKeysInWindow(app, keys);
+    const deadline = Date.now() + 5000;
+    while (!(await ready()) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+    if (await ready()) return;
+    if (attempt === 3) throw new Error(`${keys} never ${what}`);
+  }
+}
+
 /** Types text into the app's window through the X server, one key event per character. */
 export function typeText(app, text) {
   return pressKeysInWindow(app, { type: text });

@@ -1,0 +1,35 @@
+#include "shell/page_channels.hpp"
+
+#include <utility>
+
+namespace app_lib::shell {
+
+void PageGate::post(std::uint64_t page, std::uint32_t channel_id, const Json& message) {
+  const std::lock_guard lock(mutex_);
+  if (post_) post_(page, channel_id, message);
+}
+
+void PageGate::close() {
+  const std::lock_guard lock(mutex_);
+  post_ = nullptr;
+}
+
+namespace {
+
+class PageChannels final : public ChannelSink {
+ public:
+  PageChannels(std::shared_ptr<PageGate> gate, std::uint64_t page) : gate_(std::move(gate)), page_(page) {}
+  void send(std::uint32_t channel_id, const Json& message) override { gate_->post(page_, channel_id, message); }
+
+ private:
+  std::shared_ptr<PageGate> gate_;
+  std::uint64_t page_;
+};
+
+}  // namespace
+
+std::shared_ptr<ChannelSink> page_channels(std::shared_ptr<PageGate> gate, std::uint64_t page) {
+  return std::make_shared<PageChannels>(std::move(gate), page);
+}
+
+}  // namespace app_lib::shell
