@@ -1,8 +1,11 @@
-// Opens folders of 5,000 and 100,000 entries in the real app (after a small one, so that the page's code is loaded) (WebKitWebDriver under Xvfb) and prints, over
-// five runs each: the time from the folder's answer reaching the page to its first rows painted, the time
-// from a click on a folder of 100 entries to its children painted, the longest frame while opening, and the
-// longest frame while scrolling from the top of the tree to its end. It asserts nothing.
+// Opens folders of 5,000 and 100,000 entries in the real app (WebKitWebDriver under Xvfb), after a small
+// one so that the page's code is loaded, and once the window has its final size. Prints, over five runs
+// each: the time from the folder's answer reaching the page to its first rows painted (and how much of it
+// went on reading and parsing the answer), the time from a click on a folder of 100 entries to its
+// children painted, the longest frame while opening, and the longest frame while scrolling from the top of
+// the tree to its end. It asserts nothing.
 import { mkdirSync, writeFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 
 import { PageActions } from '../../tests/e2e/support/page-actions.mjs';
@@ -18,9 +21,13 @@ function makeFolder(root, size) {
   for (let index = 0; index < size - 1; index++) writeFileSync(join(root, name(index)), '');
 }
 
-/** In the page: frame times from now on, and the time the folder's answer arrives. */
-function instrument() {
-  const probe = { answered: null, frames: [], painted: null };
+/**
+ * In the page: frame times from now on, the time the folder's answer arrives (its headers) and has been
+ * read and parsed, and the first frame that shows rows of `folder` (the warm-up folder's rows are still
+ * there until the new answer lands).
+ */
+function instrument(folder) {
+  const probe = { answered: null, parsed: null, frames: [], painted: null };
   window.ruvoTreeProbe = probe;
   const original = window.fetch;
   window.fetch = (...args) => {
@@ -32,14 +39,40 @@ function instrument() {
     }
     return pending;
   };
+  const json = Response.prototype.json;
+  Response.prototype.json = function () {
+    const parsing = json.call(this);
+    if (this.url.includes('set_root_dir')) {
+      parsing.then(() => {
+        probe.parsed = performance.now();
+      });
+    }
+    return parsing;
+  };
   const tick = (time) => {
     probe.frames.push(time);
-    if (probe.painted === null && probe.answered !== null && document.querySelector('app-file-tree [data-path]')) {
+    if (probe.painted === null && probe.answered !== null && document.querySelector(`app-file-tree [data-path^="${folder}/"]`)) {
       probe.painted = time;
     }
     requestAnimationFrame(tick);
   };
   requestAnimationFrame(tick);
+}
+
+/** In the page: waits until the window has not changed size for a second (the menu bar comes after start-up). */
+function settle() {
+  return new Promise((resolve) => {
+    let timer = setTimeout(done, 1000);
+    function done() {
+      window.removeEventListener('resize', again);
+      resolve();
+    }
+    function again() {
+      clearTimeout(timer);
+      timer = setTimeout(done, 1000);
+    }
+    window.addEventListener('resize', again);
+  });
 }
 
 async function oneRun(size, folder) {
@@ -56,7 +89,8 @@ async function oneRun(size, folder) {
     await app.waitFor('document.querySelector("app-welcome") !== null');
     await s.click('app-welcome [data-action="openFolder"]');
     await s.waitFor(() => document.querySelector('app-empty-page [data-action="openFolder"]') !== null, 'the warm-up folder');
-    await s.run(instrument);
+    await s.run(settle);
+    await s.run(instrument, folder);
     await s.click('app-empty-page [data-action="openFolder"]');
     await s.waitFor(() => window.ruvoTreeProbe.painted !== null, 'the first rows', 0);
     // The first frame that starts after the rows are in the document has painted them.
@@ -65,7 +99,11 @@ async function oneRun(size, folder) {
       await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
       const after = probe.frames.filter((time) => time > probe.painted);
       const gaps = probe.frames.slice(1).map((time, index) => time - probe.frames[index]);
-      return { paint: (after[0] ?? probe.painted) - probe.answered, frame: Math.max(0, ...gaps) };
+      return {
+        paint: (after[0] ?? probe.painted) - probe.answered,
+        parse: (probe.parsed ?? probe.answered) - probe.answered,
+        frame: Math.max(0, ...gaps),
+      };
     });
     const expand = await s.run(async () => {
       const row = document.querySelector('app-file-tree [data-path$="/aaa-sub"]');
@@ -101,7 +139,7 @@ async function oneRun(size, folder) {
       );
       scroll = Math.max(scroll, gap);
     }
-    return { paint: opened.paint, openFrame: opened.frame, expand, scroll };
+    return { paint: opened.paint, parse: opened.parse, openFrame: opened.frame, expand, scroll };
   } finally {
     await app.close();
     await home.remove();
@@ -120,8 +158,10 @@ try {
     const results = [];
     for (let run = 0; run < runs; run++) results.push(await oneRun(size, folder));
     const pick = (key) => figure(results.map((result) => result[key]));
-    console.log(`tree: ${size} entries, ${runs} runs`);
+    const load = loadavg().map((value) => value.toFixed(2)).join(' ');
+    console.log(`tree: ${size} entries, ${runs} runs (load average after them ${load})`);
     console.log(`tree:   answer to first rows painted (goal 300 ms): ${pick('paint')}`);
+    console.log(`tree:     of which the answer read and parsed: ${pick('parse')}`);
     console.log(`tree:   longest frame while opening: ${pick('openFrame')}`);
     console.log(`tree:   click to a folder of 100 expanded (goal 100 ms): ${pick('expand')}`);
     console.log(`tree:   longest frame scrolling top to end in 120 steps (goal 50 ms): ${pick('scroll')}`);

@@ -10,6 +10,7 @@ import {
   effect,
   inject,
   input,
+  linkedSignal,
   OutputEmitterRef,
   output,
   signal,
@@ -17,12 +18,12 @@ import {
   viewChild,
 } from '@angular/core';
 import { TranslocoPipe } from '@jsverse/transloco';
-import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule } from 'lucide-angular';
+import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule, LucideIconData } from 'lucide-angular';
 
 import { ImeGuard } from '../../shell/ime-guard';
 import { NewNameProblem, checkNewName, findDirNode } from '../path-kinds';
 import { FileNode } from '../workspace-types';
-import { RowLayout, createRowKey, hintRowKey, treeRows } from './tree-rows';
+import { RowLayout, ShownEntries, createRowKey, hintRowKey } from './tree-rows';
 import { TreeViewport } from './tree-viewport';
 
 export type CreateMode = 'file' | 'folder' | null;
@@ -60,6 +61,16 @@ export function hintIndent(depth: number): number {
   return depth * 16 + 42;
 }
 
+/** The outlines of an icon's paths (the row icons are drawn with paths only). */
+function iconPaths(icon: LucideIconData): string[] {
+  return icon.filter(([tag]) => tag === 'path').map(([, attributes]) => String(attributes['d']));
+}
+
+/** Tells the row icons of one tree from another's, as their ids share the page. */
+let treesMade = 0;
+
+const noGuides: number[] = [];
+
 /** Rows created beyond the visible ones on either side, so a scroll shows rows that already exist. */
 const overscanRows = 12;
 
@@ -71,7 +82,14 @@ const overscanRows = 12;
   selector: 'app-file-tree',
   imports: [LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
   templateUrl: './file-tree.component.html',
-  host: { class: 'tw:block tw:text-sm', role: 'tree' },
+  // The rows' clicks and keys are taken here, once for the tree, so that a row costs no listeners of its own.
+  host: {
+    class: 'tw:block tw:text-sm',
+    role: 'tree',
+    '(click)': 'onTreeClick($event)',
+    '(contextmenu)': 'onTreeContextMenu($event)',
+    '(keydown)': 'onTreeKeydown($event)',
+  },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class FileTreeComponent {
@@ -102,18 +120,20 @@ export class FileTreeComponent {
     return node === null ? new Set<string>() : lowerNames(node.children);
   });
 
+  /** The shown entries, spliced from the previous ones when only a few folders opened or closed. */
+  private readonly entries = linkedSignal<{ tree: readonly FileNode[]; expanded: ReadonlySet<string> }, ShownEntries>({
+    source: () => ({ tree: this.tree(), expanded: this.expandedDirs() }),
+    computation: ({ tree, expanded }, previous) => ShownEntries.of(tree, expanded, previous?.value),
+  });
+
   readonly layout = computed(
     () =>
-      new RowLayout(
-        treeRows({
-          tree: this.tree(),
-          expandedDirs: this.expandedDirs(),
-          createInDir: this.createMode() === null ? undefined : this.createInDir(),
-          renamePath: this.renamePath(),
-          createHint: this.createError() !== null,
-          renameHint: this.renameError() !== null,
-        }),
-      ),
+      new RowLayout(this.entries(), {
+        createInDir: this.createMode() === null ? undefined : this.createInDir(),
+        renamePath: this.renamePath(),
+        createHint: this.createError() !== null,
+        renameHint: this.renameError() !== null,
+      }),
   );
 
   private readonly viewport = new TreeViewport(inject<ElementRef<HTMLElement>>(ElementRef).nativeElement, inject(DestroyRef));
@@ -128,8 +148,8 @@ export class FileTreeComponent {
     const pinned = focused === null ? [] : [layout.indexOf(focused) ?? -1];
     return layout
       .window(from, to, overscanRows, pinned)
-      .filter((index) => layout.rows[index].kind === 'node')
-      .map((index) => ({ row: layout.rows[index], index, top: layout.top(index) }));
+      .map((index) => ({ row: layout.row(index), index, top: layout.top(index) }))
+      .filter((shown) => shown.row.kind === 'node');
   });
 
   /** The open create or rename row and its hint, wherever they are: they exist while they are open. */
@@ -137,11 +157,23 @@ export class FileTreeComponent {
     const layout = this.layout();
     return [createRowKey, this.renamePath(), hintRowKey]
       .map((key) => (key === null ? undefined : layout.indexOf(key)))
-      .filter((index): index is number => index !== undefined && layout.rows[index].kind !== 'node')
-      .map((index) => ({ row: layout.rows[index], index, top: layout.top(index) }));
+      .filter((index): index is number => index !== undefined)
+      .map((index) => ({ row: layout.row(index), index, top: layout.top(index) }))
+      .filter((shown) => shown.row.kind !== 'node');
   });
 
   protected readonly icons = { chevron: ChevronRight, file: FileText, folder: Folder, folderOpen: FolderOpen };
+  private readonly iconPrefix = `ruvo-tree-${++treesMade}-`;
+  protected readonly rowIcons = Object.entries(this.icons).map(([name, icon]) => ({
+    id: this.iconPrefix + name,
+    paths: iconPaths(icon),
+  }));
+  protected readonly iconRefs = {
+    chevron: `#${this.iconPrefix}chevron`,
+    file: `#${this.iconPrefix}file`,
+    folder: `#${this.iconPrefix}folder`,
+    folderOpen: `#${this.iconPrefix}folderOpen`,
+  };
   protected readonly hintIndent = hintIndent;
 
   /** Enter confirming an input-method composition in a create or rename field is not a submission. */
@@ -188,13 +220,13 @@ export class FileTreeComponent {
    * Tab and Shift+Tab between rows: the next row may not exist yet, so it is created, scrolled into view and
    * focused here. Past the first or the last row the focus leaves the tree as usual.
    */
-  protected onRowTab(event: Event, index: number, step: 1 | -1): void {
+  private onRowTab(event: Event, index: number, step: 1 | -1): void {
     const layout = this.layout();
     let target = index + step;
-    while (target >= 0 && target < layout.rows.length && layout.rows[target].kind !== 'node') target += step;
-    if (target < 0 || target >= layout.rows.length) return;
+    while (target >= 0 && target < layout.count && layout.row(target).kind !== 'node') target += step;
+    if (target < 0 || target >= layout.count) return;
     event.preventDefault();
-    const key = layout.rows[target].key;
+    const key = layout.row(target).key;
     this.focusedKey.set(key);
     this.viewport.reveal(layout.top(target), layout.bottom(target));
     afterNextRender(
@@ -209,7 +241,7 @@ export class FileTreeComponent {
   }
 
   protected guides(depth: number): number[] {
-    return Array.from({ length: depth }, (_, index) => index);
+    return depth === 0 ? noGuides : Array.from({ length: depth }, (_, index) => index);
   }
 
   protected rowClass(node: FileNode): string {
@@ -221,15 +253,37 @@ export class FileTreeComponent {
     return classes.join(' ');
   }
 
-  protected onRowClick(node: FileNode): void {
-    if (node.isDir) this.dirToggled.emit(node.path);
-    else this.fileSelected.emit(node.path);
+  /** The entry row an event happened in, with its index, or null outside the entry rows. */
+  private rowOf(event: Event): { node: FileNode; index: number } | null {
+    const path = (event.target as Element | null)?.closest?.('button[data-path]')?.getAttribute('data-path');
+    if (path === undefined || path === null) return null;
+    const layout = this.layout();
+    const index = layout.indexOf(path);
+    if (index === undefined) return null;
+    const row = layout.row(index);
+    return row.kind === 'node' ? { node: row.node, index } : null;
   }
 
-  protected onRowContextMenu(event: MouseEvent, node: FileNode): void {
+  protected onTreeClick(event: MouseEvent): void {
+    const row = this.rowOf(event);
+    if (row === null) return;
+    if (row.node.isDir) this.dirToggled.emit(row.node.path);
+    else this.fileSelected.emit(row.node.path);
+  }
+
+  protected onTreeContextMenu(event: MouseEvent): void {
+    const row = this.rowOf(event);
+    if (row === null) return;
     event.preventDefault();
     event.stopPropagation();
-    this.nodeMenuRequested.emit({ node, x: event.clientX, y: event.clientY });
+    this.nodeMenuRequested.emit({ node: row.node, x: event.clientX, y: event.clientY });
+  }
+
+  /** Tab and Shift+Tab, with no other modifier, on an entry row. */
+  protected onTreeKeydown(event: KeyboardEvent): void {
+    if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey) return;
+    const row = this.rowOf(event);
+    if (row !== null) this.onRowTab(event, row.index, event.shiftKey ? -1 : 1);
   }
 
   /**
