@@ -74,9 +74,11 @@ TEST(ParallelSearch, HoldsNoMoreResultsWithMatchesThanItsBound) {
     };
   };
   ParallelSearch search(500, make, {4, 64, 8});
-  // Nothing is taken yet: the threads stop once eight results wait.
+  // Nothing is taken yet: the threads stop once eight results wait, and file 0 (the one taken next)
+  // always has room, so it comes on top when a thread that drew it started it last.
   settle(started, 8);
-  EXPECT_EQ(started.load(), 8U);
+  EXPECT_GE(started.load(), 8U);
+  EXPECT_LE(started.load(), 9U);
   ASSERT_TRUE(search.take(0).has_value());
   settle(started, 9);
   EXPECT_EQ(started.load(), 9U);
