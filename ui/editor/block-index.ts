@@ -24,9 +24,13 @@ const smallDocument = 16 * 1024;
 /** A line that may define a link reference: any change near one parses the whole document. */
 const referenceLike = /\]:/;
 
+/** Stretches compared at once before the search for the first difference goes character by character. */
+const compareStep = 4096;
+
 function commonPrefix(a: string, b: string): number {
   const limit = Math.min(a.length, b.length);
   let at = 0;
+  while (at + compareStep <= limit && a.slice(at, at + compareStep) === b.slice(at, at + compareStep)) at += compareStep;
   while (at < limit && a.charCodeAt(at) === b.charCodeAt(at)) at++;
   return at;
 }
@@ -34,6 +38,9 @@ function commonPrefix(a: string, b: string): number {
 function commonSuffix(a: string, b: string, prefix: number): number {
   const limit = Math.min(a.length, b.length) - prefix;
   let at = 0;
+  while (at + compareStep <= limit && a.slice(a.length - at - compareStep, a.length - at) === b.slice(b.length - at - compareStep, b.length - at)) {
+    at += compareStep;
+  }
   while (at < limit && a.charCodeAt(a.length - 1 - at) === b.charCodeAt(b.length - 1 - at)) at++;
   return at;
 }
@@ -50,14 +57,38 @@ function lineOf(starts: readonly number[], offset: number): number {
   return low;
 }
 
-/** Whether two blocks parsed from the same lines came out the same (inline content aside). */
+/**
+ * Where the lines of `text` start, from where those of `previous` start: the two share their first `prefix`
+ * and their last `suffix` characters, so only the lines between are looked for again.
+ */
+function editedLineStarts(previous: BlockParse, text: string, prefix: number, suffix: number): number[] {
+  const old = previous.starts;
+  const delta = text.length - previous.text.length;
+  const head = lineOf(old, prefix) + 1;
+  const tail = lineOf(old, previous.text.length - suffix) + 1;
+  const starts = old.slice(0, head);
+  const end = text.length - suffix;
+  for (let at = text.indexOf('\n', prefix); at !== -1 && at < end; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
+  for (let line = tail; line < old.length; line++) starts.push(old[line] + delta);
+  return starts;
+}
+
+/**
+ * Whether two blocks parsed from the same lines came out the same (inline content aside). Their tokens'
+ * lines count from the start of the text each was parsed from, so they are compared from each block's
+ * first line.
+ */
 function sameBlock(a: MarkdownBlock, b: MarkdownBlock): boolean {
   if (a.tokens.length !== b.tokens.length || !a.lines || !b.lines) return false;
-  const shift = b.lines[0] - a.lines[0];
+  const baseA = a.tokens[0].map?.[0];
+  const baseB = b.tokens[0].map?.[0];
+  if (baseA === undefined || baseB === undefined) return false;
   return a.tokens.every((token, index) => {
     const other = b.tokens[index];
     const sameMap =
-      token.map === null ? other.map === null : other.map !== null && token.map[0] + shift === other.map[0] && token.map[1] + shift === other.map[1];
+      token.map === null
+        ? other.map === null
+        : other.map !== null && token.map[0] - baseA === other.map[0] - baseB && token.map[1] - baseA === other.map[1] - baseB;
     return (
       sameMap &&
       token.type === other.type &&
@@ -113,7 +144,7 @@ export class BlockIndex {
     const prefix = commonPrefix(previous.text, text);
     const suffix = commonSuffix(previous.text, text, prefix);
     if (old.length === 0) return null;
-    const starts = lineStarts(text);
+    const starts = editedLineStarts(previous, text, prefix, suffix);
     const lineDelta = starts.length - previous.starts.length;
     const firstChanged = lineOf(previous.starts, prefix);
     const lastChanged = lineOf(previous.starts, Math.max(prefix, previous.text.length - suffix));

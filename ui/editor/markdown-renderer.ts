@@ -158,7 +158,8 @@ export class MarkdownRenderer {
   private pristine(run: BlockRun): BlockRun {
     if (run.source === null || !run.members.some((block) => block.inlineParsed)) return run;
     const tokens = this.markdown.parseBlocks(run.source, { codes: [], highlighted: new Map() });
-    return { ...run, tokens, fences: tokens.filter((token) => token.type === 'fence') };
+    const fences = tokens.filter((token) => token.type === 'fence');
+    return { tokens, source: run.source, fences, blocks: run.blocks, members: run.members };
   }
 
   /**
