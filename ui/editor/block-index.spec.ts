@@ -9,7 +9,7 @@ function countingIndex() {
   const counter = { parsed: 0 };
   const index = new BlockIndex((text, env) => {
     counter.parsed += text.length;
-    return phases.parseBlocks(text, env as RenderEnvironment);
+    return phases.parseBlocksInSteps(text, env as RenderEnvironment);
   });
   return { index, counter };
 }
@@ -98,4 +98,29 @@ describe('BlockIndex', () => {
       expect(parse.starts).toEqual(lineStarts(text));
     }
   });
+});
+
+describe('parseBlocksInSteps', () => {
+  const documents: { name: string; text: string }[] = [
+    { name: 'sections of headings, lists and tables', text: sections.slice(0, 4000) },
+    { name: 'reference definitions, used and unused', text: '[a]: /one "One"\n\ntext [x][a]\n\n> [b]: /two\n\n[a]: /three' },
+    { name: 'an unclosed fence', text: 'intro\n\n```js\nconst a = 1;\n\n\nrest' },
+    { name: 'loose and nested lists', text: '- a\n\n- b\n  - c\n\n    code\n\n1. d\n2. e\n\npara\n---\n' },
+    { name: 'a NUL character and Windows line breaks', text: 'a\u0000b\r\n\r\n# c\r\n' },
+    { name: 'blank lines only', text: '\n\n\n' },
+    { name: 'an empty document', text: '' },
+  ];
+  for (const { name, text } of documents) {
+    it(`gives what a parse at once gives: ${name}`, () => {
+      const env: RenderEnvironment = { codes: [], highlighted: new Map() };
+      const stepwiseEnv: RenderEnvironment = { codes: [], highlighted: new Map() };
+      const steps = phases.parseBlocksInSteps(text, stepwiseEnv);
+      let stops = 0;
+      let step = steps.next();
+      for (; !step.done; step = steps.next()) stops++;
+      expect(step.value).toEqual(phases.parseBlocks(text, env));
+      expect(stepwiseEnv.references).toEqual(env.references);
+      if (name.startsWith('sections')) expect(stops).toBeGreaterThan(10);
+    });
+  }
 });

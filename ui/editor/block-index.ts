@@ -12,8 +12,19 @@ export interface BlockParse {
   readonly references: unknown;
 }
 
-/** Splits text into block tokens, collecting its reference definitions in `env`. */
-export type ParseBlocks = (text: string, env: { references?: unknown }) => Token[];
+/**
+ * Splits text into block tokens, collecting its reference definitions in `env`, in steps: the generator
+ * stops between top-level blocks and returns the tokens.
+ */
+export type ParseBlocks = (text: string, env: { references?: unknown }) => Generator<void, Token[]>;
+
+/** Runs steps to their end at once. */
+export function runSteps<T>(steps: Generator<void, T>): T {
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
 
 /** Blocks kept on either side of an edit and parsed again with it, so that what borders it is settled too. */
 const marginBlocks = 2;
@@ -122,24 +133,32 @@ export class BlockIndex {
   constructor(private readonly parse: ParseBlocks) {}
 
   update(text: string): BlockParse {
+    return runSteps(this.updateInSteps(text));
+  }
+
+  /**
+   * `update` in steps that stop between top-level blocks, so that a caller can give the page back; steps
+   * left unfinished leave the index as it was.
+   */
+  *updateInSteps(text: string): Generator<void, BlockParse> {
     const previous = this.last;
     const next =
       previous === null || previous.text.length < smallDocument || text.length < smallDocument
-        ? this.whole(text)
+        ? yield* this.whole(text)
         : previous.text === text
           ? previous
-          : (this.around(previous, text) ?? this.whole(text));
+          : ((yield* this.around(previous, text)) ?? (yield* this.whole(text)));
     this.last = next;
     return next;
   }
 
-  private whole(text: string): BlockParse {
+  private *whole(text: string): Generator<void, BlockParse> {
     const env: { references?: unknown } = {};
-    const starts = lineStarts(text);
-    return { text, starts, blocks: topLevelBlocks(this.parse(text, env)), references: env.references };
+    const tokens = yield* this.parse(text, env);
+    return { text, starts: lineStarts(text), blocks: topLevelBlocks(tokens), references: env.references };
   }
 
-  private around(previous: BlockParse, text: string): BlockParse | null {
+  private *around(previous: BlockParse, text: string): Generator<void, BlockParse | null> {
     const old = previous.blocks;
     const prefix = commonPrefix(previous.text, text);
     const suffix = commonSuffix(previous.text, text, prefix);
@@ -171,7 +190,7 @@ export class BlockIndex {
     if (referenceLike.test(previous.text.slice(oldFrom, oldTo)) || referenceLike.test(text.slice(from, to))) return null;
 
     const env: { references?: unknown } = {};
-    const parsed = topLevelBlocks(this.parse(text.slice(from, to), env), fromLine);
+    const parsed = topLevelBlocks(yield* this.parse(text.slice(from, to), env), fromLine);
     if (settled + 1 >= old.length) {
       // The stretch runs to the end of the document: nothing after it to keep.
       return { text, starts, blocks: [...old.slice(0, first), ...parsed], references: previous.references };
