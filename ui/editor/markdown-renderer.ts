@@ -257,13 +257,13 @@ export class MarkdownRenderer {
       const run = entry.reparse ? times.time('parse', () => this.pristine(entry.run)) : entry.run;
       times.time('parse', () => this.markdown.parseInline(run.tokens, entry.env));
       let complete = true;
-      times.time('highlight', () => {
-        for (const fence of run.fences) {
-          const body = highlight(fence);
-          if (body === null) complete = false;
-          else if (body !== undefined) entry.env.highlighted.set(fence, body);
-        }
-      });
+      for (const fence of run.fences) {
+        // A grammar's first use can take a while: each fence may start a slice of its own.
+        if (slices.spent && !(await slices.pause())) return false;
+        const body = times.time('highlight', () => highlight(fence));
+        if (body === null) complete = false;
+        else if (body !== undefined) entry.env.highlighted.set(fence, body);
+      }
       times.time('sanitise', () => {
         const html = this.purifier.sanitize(this.markdown.render(run.tokens, entry.env));
         blocks[entry.position] = html;

@@ -20,6 +20,7 @@ import { CursorPosition } from '../workspace/workspace-types';
 import { ModelRegistry } from './model-registry';
 import { MonacoLoader, MonacoNamespace } from './monaco-loader';
 import { registerEditorForMenu } from './editor-menu-commands';
+import { timeEditorPhase } from './render-timing';
 
 /** The progress of a scroll position through its scrollable extent, 0 when nothing can scroll. */
 export function scrollProgressOf(scrollTop: number, contentHeight: number, visibleHeight: number): number {
@@ -154,7 +155,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, shown.saveViewState());
       const next = this.registry.getOrCreate(monaco, key, value, this.language());
       if (next.getValue() !== value) next.setValue(value);
-      shown.setModel(next);
+      timeEditorPhase('set-model', () => shown.setModel(next));
       const saved = this.registry.viewState(key);
       if (saved) shown.restoreViewState(saved);
       this.currentKey = key;
