@@ -48,8 +48,11 @@ export interface RenderOptions {
 const sliceMs = 24;
 /** Partial results are offered at most this often. */
 const progressMs = 100;
-/** Pieces of plain text shown anew in one task. */
-const plainPiecesPerTask = 8;
+/**
+ * Pieces of plain text shown anew in one task: laying out long wrapped lines costs about a microsecond a
+ * character, so that a task's pieces are laid out within a frame.
+ */
+const plainPiecesPerTask = 4;
 
 /** Resolves in a task of its own, after the page has had the chance to draw a frame. */
 function nextTask(): Promise<void> {
@@ -208,8 +211,8 @@ export class MarkdownRenderer {
 
   /**
    * A document with a part too large to render as Markdown in reasonable time: a note, then the whole text
-   * as it stands, in pieces the page lays out only when they come into view. Pieces not shown before are
-   * offered a few at a time, each lot in a task of its own, so that no frame takes them all in.
+   * as it stands, in pieces. Pieces not shown before are offered a few at a time, each lot in a task of its
+   * own, so that no frame lays them all out.
    */
   private async plainText(text: string, slices: Slices, options: RenderOptions): Promise<RenderResult> {
     const note = `<p class="ruvo-preview-note">${escapeHtml(this.transloco.translate('preview.tooLarge'))}</p>`;

@@ -9,7 +9,7 @@ export const maxRenderedStretch = 64 * 1024;
 /** The largest top-level block, in characters of source, that is rendered as Markdown. */
 export const maxRenderedBlock = 256 * 1024;
 
-/** Plain text is shown in pieces of about this many characters, so that the page lays out only those in view. */
+/** Plain text is shown in pieces of about this many characters, so that a few at a time can be laid out. */
 export const plainPieceSize = 16 * 1024;
 
 const fenceOpening = /^ {0,3}(`{3,}|~{3,})/;
