@@ -33,10 +33,13 @@ export interface BlockRun {
 }
 
 /** A run ends after a block whose source hashes to a multiple of this, so runs hold this many on average. */
-const runSpread = 32;
-/** A run also ends once it holds this many blocks or this much source. */
-const runMaxBlocks = 128;
-const runMaxSource = 32768;
+const runSpread = 16;
+/**
+ * A run also ends once it holds this many blocks or this much source: a run is rendered in one go, so
+ * this bounds what a render does before it can give the page back.
+ */
+const runMaxBlocks = 64;
+const runMaxSource = 8192;
 
 /** Line breaks as the parser counts lines: "\r\n" and a lone "\r" become "\n". */
 export function normalizeLineBreaks(source: string): string {

@@ -46,8 +46,6 @@ export interface RenderOptions {
 
 /** A render gives the page back after working this long, so that no frame waits longer for it. */
 const sliceMs = 24;
-/** Partial results are offered at most this often. */
-const progressMs = 100;
 /**
  * Pieces of plain text shown anew in one task: laying out long wrapped lines costs about a microsecond a
  * character, so that a task's pieces are laid out within a frame.
@@ -253,8 +251,8 @@ export class MarkdownRenderer {
     slices: Slices,
     progress?: (renderedBlocks: number) => void,
   ): Promise<boolean> {
-    // The first slice is offered at once, the later ones every `progressMs`.
-    let shown = -Infinity;
+    // What each slice rendered is offered before the page is given back, so that the frame after it lays
+    // out no more than that.
     let rendered = 0;
     for (const entry of fresh) {
       const run = entry.reparse ? times.time('parse', () => this.pristine(entry.run)) : entry.run;
@@ -275,11 +273,7 @@ export class MarkdownRenderer {
       });
       rendered += run.blocks;
       if (!slices.spent) continue;
-      const now = performance.now();
-      if (progress && now - shown >= progressMs) {
-        progress(rendered);
-        shown = now;
-      }
+      progress?.(rendered);
       if (!(await slices.pause())) return false;
     }
     return true;
