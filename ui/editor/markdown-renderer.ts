@@ -65,6 +65,20 @@ function nextTask(): Promise<void> {
 }
 
 /**
+ * Resolves in a task after the page's next frame, so that what was put in the page before is laid out
+ * first; a page that draws no frames (hidden) goes on after a while all the same.
+ */
+function afterFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    const fallback = setTimeout(resolve, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(fallback);
+      void nextTask().then(resolve);
+    });
+  });
+}
+
+/**
  * The clock of one render's slices: work goes on until a slice has run `sliceMs`, then the page is given
  * back for a task.
  */
@@ -77,9 +91,12 @@ class Slices {
     return performance.now() - this.start >= sliceMs;
   }
 
-  /** Gives the page back; answers false when a later render was asked for meanwhile. */
-  async pause(): Promise<boolean> {
-    await nextTask();
+  /**
+   * Gives the page back, until its next frame when `frame` is set; answers false when a later render was
+   * asked for meanwhile.
+   */
+  async pause(frame = false): Promise<boolean> {
+    await (frame ? afterFrame() : nextTask());
     this.start = performance.now();
     return !this.superseded();
   }
@@ -209,8 +226,8 @@ export class MarkdownRenderer {
 
   /**
    * A document with a part too large to render as Markdown in reasonable time: a note, then the whole text
-   * as it stands, in pieces. Pieces not shown before are offered a few at a time, each lot in a task of its
-   * own, so that no frame lays them all out.
+   * as it stands, in pieces. Pieces not shown before are offered a few at a time, each lot after the frame
+   * that laid out the one before, so that no frame lays them all out.
    */
   private async plainText(text: string, slices: Slices, options: RenderOptions): Promise<RenderResult> {
     const note = `<p class="ruvo-preview-note">${escapeHtml(this.transloco.translate('preview.tooLarge'))}</p>`;
@@ -223,7 +240,7 @@ export class MarkdownRenderer {
       if (html === undefined) {
         if (fresh === plainPiecesPerTask && options.onProgress) {
           options.onProgress(result());
-          if (!(await slices.pause())) {
+          if (!(await slices.pause(true))) {
             this.cache.abandon();
             return { ...result(), superseded: true };
           }
