@@ -141,6 +141,8 @@ export class MarkdownRenderer {
     this.transloco.translate('preview.imageBlocked', { alt }),
   );
   private readonly cache = new BlockCache<string>();
+  /** The pieces of the last render shown as plain text, by how often each stood in it; empty after any other. */
+  private lastPlain = new Map<string, number>();
   private readonly index = new BlockIndex((text, env) => this.markdown.parseBlocksInSteps(text, env as RenderEnvironment));
   private highlighterPromise: Promise<HighlighterCore | null> | null = null;
   private readonly loadedLanguages = new Set<string>();
@@ -181,6 +183,7 @@ export class MarkdownRenderer {
     const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(fences, theme));
 
     // Renders take turns, so only this one uses the cache until it ends or abandons it.
+    this.lastPlain = new Map();
     this.cache.begin(this.setting(theme, env));
     const blocks: string[] = [];
     const fresh: FreshRun[] = [];
@@ -234,10 +237,16 @@ export class MarkdownRenderer {
     this.cache.begin(JSON.stringify(['plain', note]));
     const blocks = [note];
     const result = (): RenderResult => ({ blocks: [...blocks], codes: [], renderedBlocks: 0 });
+    // How many times each piece stood in the last plain result: those the page shows already.
+    const shownBefore = new Map(this.lastPlain);
     let fresh = 0;
     for (const piece of plainPieces(text)) {
-      let html = this.cache.get(piece);
-      if (html === undefined) {
+      const html = this.cache.get(piece) ?? `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`;
+      this.cache.set(piece, html);
+      const shown = shownBefore.get(html) ?? 0;
+      if (shown > 0) {
+        shownBefore.set(html, shown - 1);
+      } else {
         if (fresh === plainPiecesPerTask && options.onProgress) {
           options.onProgress(result());
           if (!(await slices.pause(true))) {
@@ -246,13 +255,13 @@ export class MarkdownRenderer {
           }
           fresh = 0;
         }
-        html = `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`;
-        this.cache.set(piece, html);
         fresh++;
       }
       blocks.push(html);
     }
     this.cache.end();
+    this.lastPlain = new Map();
+    for (const html of blocks) this.lastPlain.set(html, (this.lastPlain.get(html) ?? 0) + 1);
     return result();
   }
 
