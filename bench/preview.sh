@@ -8,4 +8,6 @@ rm -rf "$out"
 "$root/node_modules/.bin/esbuild" "$root/bench/preview/entry.ts" --bundle --splitting --format=esm \
   --minify --define:ngDevMode=false --target=es2022 --tsconfig="$root/tsconfig.app.json" \
   --outdir="$out" --log-level=warning
+# The preview's own style sheet, so that the page lays the text out as the application does.
+cp "$root/ui/editor/preview.css" "$out/preview.css"
 node "$root/bench/preview/bench.mjs" "$out"

@@ -12,8 +12,19 @@ export interface BlockParse {
   readonly references: unknown;
 }
 
-/** Splits text into block tokens, collecting its reference definitions in `env`. */
-export type ParseBlocks = (text: string, env: { references?: unknown }) => Token[];
+/**
+ * Splits text into block tokens, collecting its reference definitions in `env`, in steps: the generator
+ * stops between top-level blocks and returns the tokens.
+ */
+export type ParseBlocks = (text: string, env: { references?: unknown }) => Generator<void, Token[]>;
+
+/** Runs steps to their end at once. */
+export function runSteps<T>(steps: Generator<void, T>): T {
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
 
 /** Blocks kept on either side of an edit and parsed again with it, so that what borders it is settled too. */
 const marginBlocks = 2;
@@ -24,9 +35,13 @@ const smallDocument = 16 * 1024;
 /** A line that may define a link reference: any change near one parses the whole document. */
 const referenceLike = /\]:/;
 
+/** Stretches compared at once before the search for the first difference goes character by character. */
+const compareStep = 4096;
+
 function commonPrefix(a: string, b: string): number {
   const limit = Math.min(a.length, b.length);
   let at = 0;
+  while (at + compareStep <= limit && a.slice(at, at + compareStep) === b.slice(at, at + compareStep)) at += compareStep;
   while (at < limit && a.charCodeAt(at) === b.charCodeAt(at)) at++;
   return at;
 }
@@ -34,6 +49,9 @@ function commonPrefix(a: string, b: string): number {
 function commonSuffix(a: string, b: string, prefix: number): number {
   const limit = Math.min(a.length, b.length) - prefix;
   let at = 0;
+  while (at + compareStep <= limit && a.slice(a.length - at - compareStep, a.length - at) === b.slice(b.length - at - compareStep, b.length - at)) {
+    at += compareStep;
+  }
   while (at < limit && a.charCodeAt(a.length - 1 - at) === b.charCodeAt(b.length - 1 - at)) at++;
   return at;
 }
@@ -50,14 +68,38 @@ function lineOf(starts: readonly number[], offset: number): number {
   return low;
 }
 
-/** Whether two blocks parsed from the same lines came out the same (inline content aside). */
+/**
+ * Where the lines of `text` start, from where those of `previous` start: the two share their first `prefix`
+ * and their last `suffix` characters, so only the lines between are looked for again.
+ */
+function editedLineStarts(previous: BlockParse, text: string, prefix: number, suffix: number): number[] {
+  const old = previous.starts;
+  const delta = text.length - previous.text.length;
+  const head = lineOf(old, prefix) + 1;
+  const tail = lineOf(old, previous.text.length - suffix) + 1;
+  const starts = old.slice(0, head);
+  const end = text.length - suffix;
+  for (let at = text.indexOf('\n', prefix); at !== -1 && at < end; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
+  for (let line = tail; line < old.length; line++) starts.push(old[line] + delta);
+  return starts;
+}
+
+/**
+ * Whether two blocks parsed from the same lines came out the same (inline content aside). Their tokens'
+ * lines count from the start of the text each was parsed from, so they are compared from each block's
+ * first line.
+ */
 function sameBlock(a: MarkdownBlock, b: MarkdownBlock): boolean {
   if (a.tokens.length !== b.tokens.length || !a.lines || !b.lines) return false;
-  const shift = b.lines[0] - a.lines[0];
+  const baseA = a.tokens[0].map?.[0];
+  const baseB = b.tokens[0].map?.[0];
+  if (baseA === undefined || baseB === undefined) return false;
   return a.tokens.every((token, index) => {
     const other = b.tokens[index];
     const sameMap =
-      token.map === null ? other.map === null : other.map !== null && token.map[0] + shift === other.map[0] && token.map[1] + shift === other.map[1];
+      token.map === null
+        ? other.map === null
+        : other.map !== null && token.map[0] - baseA === other.map[0] - baseB && token.map[1] - baseA === other.map[1] - baseB;
     return (
       sameMap &&
       token.type === other.type &&
@@ -91,29 +133,37 @@ export class BlockIndex {
   constructor(private readonly parse: ParseBlocks) {}
 
   update(text: string): BlockParse {
+    return runSteps(this.updateInSteps(text));
+  }
+
+  /**
+   * `update` in steps that stop between top-level blocks, so that a caller can give the page back; steps
+   * left unfinished leave the index as it was.
+   */
+  *updateInSteps(text: string): Generator<void, BlockParse> {
     const previous = this.last;
     const next =
       previous === null || previous.text.length < smallDocument || text.length < smallDocument
-        ? this.whole(text)
+        ? yield* this.whole(text)
         : previous.text === text
           ? previous
-          : (this.around(previous, text) ?? this.whole(text));
+          : ((yield* this.around(previous, text)) ?? (yield* this.whole(text)));
     this.last = next;
     return next;
   }
 
-  private whole(text: string): BlockParse {
+  private *whole(text: string): Generator<void, BlockParse> {
     const env: { references?: unknown } = {};
-    const starts = lineStarts(text);
-    return { text, starts, blocks: topLevelBlocks(this.parse(text, env)), references: env.references };
+    const tokens = yield* this.parse(text, env);
+    return { text, starts: lineStarts(text), blocks: topLevelBlocks(tokens), references: env.references };
   }
 
-  private around(previous: BlockParse, text: string): BlockParse | null {
+  private *around(previous: BlockParse, text: string): Generator<void, BlockParse | null> {
     const old = previous.blocks;
     const prefix = commonPrefix(previous.text, text);
     const suffix = commonSuffix(previous.text, text, prefix);
     if (old.length === 0) return null;
-    const starts = lineStarts(text);
+    const starts = editedLineStarts(previous, text, prefix, suffix);
     const lineDelta = starts.length - previous.starts.length;
     const firstChanged = lineOf(previous.starts, prefix);
     const lastChanged = lineOf(previous.starts, Math.max(prefix, previous.text.length - suffix));
@@ -140,7 +190,7 @@ export class BlockIndex {
     if (referenceLike.test(previous.text.slice(oldFrom, oldTo)) || referenceLike.test(text.slice(from, to))) return null;
 
     const env: { references?: unknown } = {};
-    const parsed = topLevelBlocks(this.parse(text.slice(from, to), env), fromLine);
+    const parsed = topLevelBlocks(yield* this.parse(text.slice(from, to), env), fromLine);
     if (settled + 1 >= old.length) {
       // The stretch runs to the end of the document: nothing after it to keep.
       return { text, starts, blocks: [...old.slice(0, first), ...parsed], references: previous.references };

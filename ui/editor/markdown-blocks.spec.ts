@@ -70,7 +70,7 @@ describe('blockRuns', () => {
 
   it('a run of long blocks is cut by its size', () => {
     const long = Array.from({ length: 100 }, (_, i) => `${i} ${'word '.repeat(400)}`).join('\n\n');
-    for (const run of runsOf(long)) expect(run.source!.length).toBeLessThan(2 * 32768);
+    for (const run of runsOf(long)) expect(run.source!.length).toBeLessThan(2 * 8192);
   });
 
   for (const edit of edits) {

@@ -9,6 +9,8 @@ export interface MarkdownBlock {
   fences: Token[];
   /** Set once its inline content has been parsed into its tokens, which are then no longer as parsed. */
   inlineParsed?: boolean;
+  /** The hash of its source, kept once computed: a block's source never changes. */
+  hash?: number;
 }
 
 /**
@@ -16,7 +18,8 @@ export interface MarkdownBlock {
  * block would cost more than the work itself.
  */
 export interface BlockRun {
-  tokens: Token[];
+  /** Its blocks' tokens, gathered when first asked for. */
+  readonly tokens: Token[];
   /**
    * The source from the run's first line to its last. With the document's reference definitions it
    * decides the run's tokens, so it keys the run's rendered HTML; null for a block without lines.
@@ -30,10 +33,13 @@ export interface BlockRun {
 }
 
 /** A run ends after a block whose source hashes to a multiple of this, so runs hold this many on average. */
-const runSpread = 32;
-/** A run also ends once it holds this many blocks or this much source. */
-const runMaxBlocks = 128;
-const runMaxSource = 32768;
+const runSpread = 16;
+/**
+ * A run also ends once it holds this many blocks or this much source: a run is rendered in one go, so
+ * this bounds what a render does before it can give the page back.
+ */
+const runMaxBlocks = 64;
+const runMaxSource = 8192;
 
 /** Line breaks as the parser counts lines: "\r\n" and a lone "\r" become "\n". */
 export function normalizeLineBreaks(source: string): string {
@@ -90,12 +96,16 @@ export function blockRuns(blocks: readonly MarkdownBlock[], text: string, starts
   let open: { first: number; last: number; blocks: MarkdownBlock[] } | null = null;
   const close = () => {
     if (!open) return;
+    const members = open.blocks;
+    let tokens: Token[] | null = null;
     runs.push({
-      tokens: open.blocks.flatMap((block) => block.tokens),
+      get tokens() {
+        return (tokens ??= members.flatMap((block) => block.tokens));
+      },
       source: text.slice(open.first, open.last),
-      fences: open.blocks.flatMap((block) => block.fences),
-      blocks: open.blocks.length,
-      members: open.blocks,
+      fences: members.flatMap((block) => block.fences),
+      blocks: members.length,
+      members,
     });
     open = null;
   };
@@ -110,8 +120,9 @@ export function blockRuns(blocks: readonly MarkdownBlock[], text: string, starts
     open ??= { first: from, last: to, blocks: [] };
     open.last = to;
     open.blocks.push(block);
+    block.hash ??= hash(text, from, to);
     if (
-      hash(text, from, to) % runSpread === 0 ||
+      block.hash % runSpread === 0 ||
       open.blocks.length >= runMaxBlocks ||
       open.last - open.first >= runMaxSource
     ) {

@@ -46,8 +46,11 @@ export interface RenderOptions {
 
 /** A render gives the page back after working this long, so that no frame waits longer for it. */
 const sliceMs = 24;
-/** Partial results are offered at most this often. */
-const progressMs = 100;
+/**
+ * Pieces of plain text shown anew in one task: laying out long wrapped lines costs about a microsecond a
+ * character, so that a task's pieces are laid out within a frame.
+ */
+const plainPiecesPerTask = 4;
 
 /** Resolves in a task of its own, after the page has had the chance to draw a frame. */
 function nextTask(): Promise<void> {
@@ -61,9 +64,62 @@ function nextTask(): Promise<void> {
   });
 }
 
+/**
+ * Resolves in a task after the page's next frame, so that what was put in the page before is laid out
+ * first; a page that draws no frames (hidden) goes on after a while all the same.
+ */
+function afterFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    const fallback = setTimeout(resolve, 100);
+    requestAnimationFrame(() => {
+      clearTimeout(fallback);
+      void nextTask().then(resolve);
+    });
+  });
+}
+
+/**
+ * The clock of one render's slices: work goes on until a slice has run `sliceMs`, then the page is given
+ * back for a task.
+ */
+class Slices {
+  private start = performance.now();
+
+  constructor(private readonly superseded: () => boolean) {}
+
+  get spent(): boolean {
+    return performance.now() - this.start >= sliceMs;
+  }
+
+  /**
+   * Gives the page back, until its next frame when `frame` is set; answers false when a later render was
+   * asked for meanwhile.
+   */
+  async pause(frame = false): Promise<boolean> {
+    await (frame ? afterFrame() : nextTask());
+    this.start = performance.now();
+    return !this.superseded();
+  }
+
+  /** Runs steps in slices; answers null when a later render was asked for meanwhile. */
+  async run<T>(steps: Generator<void, T>, times: PhaseTimes, phase: string): Promise<T | null> {
+    for (;;) {
+      const step = times.time(phase, () => {
+        let next = steps.next();
+        while (!next.done && !this.spent) next = steps.next();
+        return next;
+      });
+      if (step.done) return step.value;
+      if (!(await this.pause())) return null;
+    }
+  }
+}
+
 /** A run the cache did not have: where its HTML goes, and what its render collects. */
 interface FreshRun {
   run: BlockRun;
+  /** Whether its blocks were taken over from an earlier parse, inline content parsed. */
+  reparse: boolean;
   key: string | null;
   position: number;
   env: RenderEnvironment;
@@ -85,7 +141,9 @@ export class MarkdownRenderer {
     this.transloco.translate('preview.imageBlocked', { alt }),
   );
   private readonly cache = new BlockCache<string>();
-  private readonly index = new BlockIndex((text, env) => this.markdown.parseBlocks(text, env as RenderEnvironment));
+  /** The pieces of the last render shown as plain text, by how often each stood in it; empty after any other. */
+  private lastPlain = new Map<string, number>();
+  private readonly index = new BlockIndex((text, env) => this.markdown.parseBlocksInSteps(text, env as RenderEnvironment));
   private highlighterPromise: Promise<HighlighterCore | null> | null = null;
   private readonly loadedLanguages = new Set<string>();
 
@@ -107,19 +165,25 @@ export class MarkdownRenderer {
     options: RenderOptions,
     superseded: () => boolean,
   ): Promise<RenderResult> {
-    if (superseded()) return { blocks: [], codes: [], renderedBlocks: 0, superseded: true };
+    const dropped: RenderResult = { blocks: [], codes: [], renderedBlocks: 0, superseded: true };
+    if (superseded()) return dropped;
     const times = new PhaseTimes();
+    const slices = new Slices(superseded);
     const text = normalizeLineBreaks(source);
-    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text);
-    const parsed = times.time('parse', () => this.index.update(text));
+    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices, options);
+    const parsed = await slices.run(this.index.updateInSteps(text), times, 'parse');
+    if (parsed === null) return dropped;
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
     if (parsed.references !== undefined) env['references'] = parsed.references as RenderEnvironment['references'];
     const runs = times.time('parse', () => blockRuns(parsed.blocks, text, parsed.starts));
-    if (runs.some((run) => run.blocks === 1 && (run.source?.length ?? 0) > maxRenderedBlock)) return this.plainText(text);
+    if (runs.some((run) => run.blocks === 1 && (run.source?.length ?? 0) > maxRenderedBlock)) {
+      return this.plainText(text, slices, options);
+    }
     const fences = runs.flatMap((run) => run.fences);
     const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(fences, theme));
 
     // Renders take turns, so only this one uses the cache until it ends or abandons it.
+    this.lastPlain = new Map();
     this.cache.begin(this.setting(theme, env));
     const blocks: string[] = [];
     const fresh: FreshRun[] = [];
@@ -130,7 +194,8 @@ export class MarkdownRenderer {
       const cached = key === null ? undefined : this.cache.get(key);
       if (cached === undefined) {
         const runEnv: RenderEnvironment = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: fencesBefore };
-        fresh.push({ run: times.time('parse', () => this.pristine(run)), key, position: blocks.length, env: runEnv });
+        const reparse = run.members.some((block) => block.inlineParsed);
+        fresh.push({ run, reparse, key, position: blocks.length, env: runEnv });
         for (const block of run.members) block.inlineParsed = true;
       }
       blocks.push(cached ?? '');
@@ -140,7 +205,7 @@ export class MarkdownRenderer {
     const result = (renderedBlocks: number): RenderResult => ({ blocks: [...blocks], codes, renderedBlocks });
     const onProgress = options.onProgress;
     const progress = onProgress && ((count: number) => onProgress(result(count)));
-    const done = await this.renderFresh(fresh, highlight, blocks, times, superseded, progress);
+    const done = await this.renderFresh(fresh, highlight, blocks, times, slices, progress);
     if (!done) {
       this.cache.abandon();
       return { ...result(0), superseded: true };
@@ -156,19 +221,48 @@ export class MarkdownRenderer {
    * ends at top-level block boundaries, so alone it parses into the same blocks.
    */
   private pristine(run: BlockRun): BlockRun {
-    if (run.source === null || !run.members.some((block) => block.inlineParsed)) return run;
+    if (run.source === null) return run;
     const tokens = this.markdown.parseBlocks(run.source, { codes: [], highlighted: new Map() });
-    return { ...run, tokens, fences: tokens.filter((token) => token.type === 'fence') };
+    const fences = tokens.filter((token) => token.type === 'fence');
+    return { tokens, source: run.source, fences, blocks: run.blocks, members: run.members };
   }
 
   /**
    * A document with a part too large to render as Markdown in reasonable time: a note, then the whole text
-   * as it stands, in pieces the page lays out only when they come into view.
+   * as it stands, in pieces. Pieces not shown before are offered a few at a time, each lot after the frame
+   * that laid out the one before, so that no frame lays them all out.
    */
-  private plainText(text: string): RenderResult {
+  private async plainText(text: string, slices: Slices, options: RenderOptions): Promise<RenderResult> {
     const note = `<p class="ruvo-preview-note">${escapeHtml(this.transloco.translate('preview.tooLarge'))}</p>`;
-    const pieces = plainPieces(text).map((piece) => `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`);
-    return { blocks: [note, ...pieces], codes: [], renderedBlocks: 0 };
+    this.cache.begin(JSON.stringify(['plain', note]));
+    const blocks = [note];
+    const result = (): RenderResult => ({ blocks: [...blocks], codes: [], renderedBlocks: 0 });
+    // How many times each piece stood in the last plain result: those the page shows already.
+    const shownBefore = new Map(this.lastPlain);
+    let fresh = 0;
+    for (const piece of plainPieces(text)) {
+      const html = this.cache.get(piece) ?? `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`;
+      this.cache.set(piece, html);
+      const shown = shownBefore.get(html) ?? 0;
+      if (shown > 0) {
+        shownBefore.set(html, shown - 1);
+      } else {
+        if (fresh === plainPiecesPerTask && options.onProgress) {
+          options.onProgress(result());
+          if (!(await slices.pause(true))) {
+            this.cache.abandon();
+            return { ...result(), superseded: true };
+          }
+          fresh = 0;
+        }
+        fresh++;
+      }
+      blocks.push(html);
+    }
+    this.cache.end();
+    this.lastPlain = new Map();
+    for (const html of blocks) this.lastPlain.set(html, (this.lastPlain.get(html) ?? 0) + 1);
+    return result();
   }
 
   /**
@@ -180,39 +274,33 @@ export class MarkdownRenderer {
     highlight: Highlight,
     blocks: string[],
     times: PhaseTimes,
-    superseded: () => boolean,
+    slices: Slices,
     progress?: (renderedBlocks: number) => void,
   ): Promise<boolean> {
-    let sliceStart = performance.now();
-    // The first slice is offered at once, the later ones every `progressMs`.
-    let shown = -Infinity;
+    // What each slice rendered is offered before the page is given back, so that the frame after it lays
+    // out no more than that.
     let rendered = 0;
     for (const entry of fresh) {
-      times.time('parse', () => this.markdown.parseInline(entry.run.tokens, entry.env));
+      const run = entry.reparse ? times.time('parse', () => this.pristine(entry.run)) : entry.run;
+      times.time('parse', () => this.markdown.parseInline(run.tokens, entry.env));
       let complete = true;
-      times.time('highlight', () => {
-        for (const fence of entry.run.fences) {
-          const body = highlight(fence);
-          if (body === null) complete = false;
-          else if (body !== undefined) entry.env.highlighted.set(fence, body);
-        }
-      });
+      for (const fence of run.fences) {
+        // A grammar's first use can take a while: each fence may start a slice of its own.
+        if (slices.spent && !(await slices.pause())) return false;
+        const body = times.time('highlight', () => highlight(fence));
+        if (body === null) complete = false;
+        else if (body !== undefined) entry.env.highlighted.set(fence, body);
+      }
       times.time('sanitise', () => {
-        const html = this.purifier.sanitize(this.markdown.render(entry.run.tokens, entry.env));
+        const html = this.purifier.sanitize(this.markdown.render(run.tokens, entry.env));
         blocks[entry.position] = html;
         // A run left plain by a failure is rendered again next time.
         if (entry.key !== null && complete) this.cache.set(entry.key, html);
       });
-      rendered += entry.run.blocks;
-      const now = performance.now();
-      if (now - sliceStart < sliceMs) continue;
-      if (progress && now - shown >= progressMs) {
-        progress(rendered);
-        shown = now;
-      }
-      await nextTask();
-      if (superseded()) return false;
-      sliceStart = performance.now();
+      rendered += run.blocks;
+      if (!slices.spent) continue;
+      progress?.(rendered);
+      if (!(await slices.pause())) return false;
     }
     return true;
   }

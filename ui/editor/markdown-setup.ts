@@ -72,10 +72,59 @@ export interface MarkdownPhases {
    * tokens' children stay empty.
    */
   parseBlocks(source: string, env: RenderEnvironment): Token[];
+  /**
+   * `parseBlocks` in steps: the generator stops after each top-level block, so that a caller can give the
+   * page back between them, and returns the same tokens.
+   */
+  parseBlocksInSteps(source: string, env: RenderEnvironment): Generator<void, Token[]>;
   /** Parses the inline content of block tokens from `parseBlocks` in place (task lists and links included). */
   parseInline(tokens: Token[], env: RenderEnvironment): void;
   /** Renders parsed block tokens to HTML. */
   render(tokens: Token[], env: RenderEnvironment): string;
+}
+
+/** Parsers that run one core rule alone: the steps around the block rule of a parse taken in steps. */
+const normalizer = markdownIt('default');
+normalizer.core.ruler.enableOnly(['normalize']);
+const referenceStripper = markdownIt('default');
+referenceStripper.core.ruler.enableOnly(['strip_references']);
+
+/**
+ * What `md.parse` gives with only the block-phase core rules enabled, the block rule run top-level block by
+ * top-level block as the block parser's own loop runs it, stopping after each.
+ */
+function* blockTokensInSteps(md: MarkdownIt, source: string, env: Env): Generator<void, Token[]> {
+  const normalized = new normalizer.core.State(source, normalizer, env);
+  normalizer.core.process(normalized);
+  const tokens: Token[] = [];
+  if (normalized.src) {
+    const state = new md.block.State(normalized.src, md, env, tokens);
+    const rules = md.block.ruler.getRules('');
+    const endLine = state.lineMax;
+    let line = state.line;
+    let hasEmptyLines = false;
+    while (line < endLine) {
+      state.line = line = state.skipEmptyLines(line);
+      if (line >= endLine) break;
+      if (state.level >= md.options.maxNesting) break;
+      const before = state.line;
+      if (!rules.some((rule) => rule(state, line, endLine, false)) || state.line <= before) {
+        throw new Error('no block rule took the line');
+      }
+      state.tight = !hasEmptyLines;
+      if (state.isEmpty(state.line - 1)) hasEmptyLines = true;
+      line = state.line;
+      if (line < endLine && state.isEmpty(line)) {
+        hasEmptyLines = true;
+        line++;
+      }
+      yield;
+    }
+  }
+  const stripped = new referenceStripper.core.State('', referenceStripper, env);
+  stripped.tokens = tokens;
+  referenceStripper.core.process(stripped);
+  return stripped.tokens;
 }
 
 /** `createMarkdownIt`'s parser split in its two phases; together they give what its `parse` gives. */
@@ -86,6 +135,7 @@ export function createMarkdownPhases(copyLabel: () => string): MarkdownPhases {
   inline.core.ruler.disable(blockPhaseRules);
   return {
     parseBlocks: (source, env) => blocks.parse(source, env),
+    parseBlocksInSteps: (source, env) => blockTokensInSteps(blocks, source, env),
     parseInline: (tokens, env) => {
       const state = new inline.core.State('', inline, env);
       state.tokens = tokens;

@@ -2,6 +2,7 @@ import { Injectable } from '@angular/core';
 import type { editor } from 'monaco-editor';
 
 import type { MonacoNamespace } from './monaco-loader';
+import { timeEditorPhase } from './render-timing';
 
 /**
  * One text model and one saved view state per document key, so that each open tab keeps its own text,
@@ -17,7 +18,7 @@ export class ModelRegistry {
     if (existing && !existing.isDisposed()) {
       return existing;
     }
-    const model = monaco.editor.createModel(value, language);
+    const model = timeEditorPhase('create-model', () => monaco.editor.createModel(value, language));
     this.models.set(key, model);
     return model;
   }

@@ -93,6 +93,18 @@ describe('MonacoEditorComponent', () => {
     expect(model().getVersionId()).toBe(version + 1);
   });
 
+  it('a large document is edited without the helpers that go over its whole text, and a small one gets them back', async () => {
+    const option = (await TestBed.inject(MonacoLoader).load()).editor.EditorOption;
+    const helpers = () => [editor().getOption(option.folding), editor().getOption(option.stickyScroll).enabled];
+    const ordinary = helpers();
+    expect(ordinary[0]).toBe(true);
+    switchTo('/w/large.md', lines(60000, 'L'));
+    expect(helpers()).toEqual([false, false]);
+    expect(editor().getOption(option.quickSuggestions)).toEqual({ other: 'off', comments: 'off', strings: 'off' });
+    switchTo('/w/a.md', lines(100, 'A'));
+    expect(helpers()).toEqual(ordinary);
+  });
+
   it('a late echo of an earlier text never overwrites keys typed after it', () => {
     const type = (text: string) => editor().trigger('keyboard', 'type', { text });
     editor().setPosition({ lineNumber: 1, column: 1 });

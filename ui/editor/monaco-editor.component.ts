@@ -20,12 +20,29 @@ import { CursorPosition } from '../workspace/workspace-types';
 import { ModelRegistry } from './model-registry';
 import { MonacoLoader, MonacoNamespace } from './monaco-loader';
 import { registerEditorForMenu } from './editor-menu-commands';
+import { timeEditorPhase } from './render-timing';
 
 /** The progress of a scroll position through its scrollable extent, 0 when nothing can scroll. */
 export function scrollProgressOf(scrollTop: number, contentHeight: number, visibleHeight: number): number {
   const extent = contentHeight - visibleHeight;
   return extent > 0 ? Math.min(1, scrollTop / extent) : 0;
 }
+
+/** Above this many characters a document is large: the editor leaves out what works over its whole text. */
+export const largeDocument = 512 * 1024;
+
+/**
+ * For a large document, the helpers that go over the whole text after every keystroke or cursor move
+ * (folding regions, the sticky headings built from them, suggestions while typing, highlights of the word
+ * or selection under the cursor) are off, so that typing stays within a frame.
+ */
+const largeDocumentOptions: editor.IEditorOptions = {
+  folding: false,
+  stickyScroll: { enabled: false },
+  quickSuggestions: false,
+  occurrencesHighlight: 'off',
+  selectionHighlight: false,
+};
 
 /** One code-editor instance that shows the model of `documentKey` and reports edits, cursor and scroll. */
 @Component({
@@ -51,6 +68,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   private readonly zone = inject(NgZone);
 
   private monaco: MonacoNamespace | undefined;
+  /** The editor's own values of the options a large document changes. */
+  private ordinaryOptions: editor.IEditorOptions = {};
   private editor: editor.IStandaloneCodeEditor | undefined;
   private currentKey: string | null = null;
   private destroyed = false;
@@ -116,6 +135,14 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       ...this.options(),
     });
     this.editor = created;
+    const option = monaco.editor.EditorOption;
+    this.ordinaryOptions = {
+      folding: created.getOption(option.folding),
+      stickyScroll: created.getOption(option.stickyScroll),
+      quickSuggestions: created.getOption(option.quickSuggestions),
+      occurrencesHighlight: created.getOption(option.occurrencesHighlight),
+      selectionHighlight: created.getOption(option.selectionHighlight),
+    };
     const unregister = registerEditorForMenu(created);
     this.disposables.push({ dispose: unregister });
     this.disposables.push(
@@ -154,7 +181,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, shown.saveViewState());
       const next = this.registry.getOrCreate(monaco, key, value, this.language());
       if (next.getValue() !== value) next.setValue(value);
-      shown.setModel(next);
+      shown.updateOptions(next.getValueLength() > largeDocument ? largeDocumentOptions : this.ordinaryOptions);
+      timeEditorPhase('set-model', () => shown.setModel(next));
       const saved = this.registry.viewState(key);
       if (saved) shown.restoreViewState(saved);
       this.currentKey = key;
@@ -162,7 +190,13 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     }
     const attached = shown.getModel();
     if (!attached) return;
-    // The whole text is copied out of the model on every read: once per pass, as this runs per keystroke.
+    // The parent handing back the text this editor reported last, as it does after every keystroke: the
+    // model holds it already, and no copy of the whole text is taken.
+    if (this.reported.length > 0 && value === this.reported[this.reported.length - 1]) {
+      this.reported.length = 0;
+      return;
+    }
+    // The whole text is copied out of the model on every read: once per pass.
     const shownText = attached.getValue();
     if (shownText === value || !this.reported.includes(value)) this.reported.length = 0;
     if (shownText !== value && this.reported.length === 0) {

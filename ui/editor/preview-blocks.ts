@@ -37,11 +37,16 @@ export class PreviewBlocks {
     const middle = blocks
       .slice(head, blocks.length - tail)
       .map((html) => movable.get(html)?.shift() ?? this.parse(html));
-    for (const unused of movable.values()) for (const block of unused) for (const node of block.nodes) node.remove();
-    const anchor = kept.find((block) => block.nodes.length > 0)?.nodes[0] ?? null;
     const fragment = this.container.ownerDocument.createDocumentFragment();
     for (const block of middle) fragment.append(...block.nodes);
-    this.container.insertBefore(fragment, anchor);
+    if (head === 0 && tail === 0) {
+      // Nothing kept in place (another document): everything else goes in one step, not node by node.
+      this.container.replaceChildren(fragment);
+    } else {
+      for (const unused of movable.values()) for (const block of unused) for (const node of block.nodes) node.remove();
+      const anchor = kept.find((block) => block.nodes.length > 0)?.nodes[0] ?? null;
+      this.container.insertBefore(fragment, anchor);
+    }
     this.shown = [...old.slice(0, head), ...middle, ...kept];
   }
 

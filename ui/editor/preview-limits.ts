@@ -9,7 +9,7 @@ export const maxRenderedStretch = 64 * 1024;
 /** The largest top-level block, in characters of source, that is rendered as Markdown. */
 export const maxRenderedBlock = 256 * 1024;
 
-/** Plain text is shown in pieces of about this many characters, so that the page lays out only those in view. */
+/** Plain text is shown in pieces of about this many characters, so that a few at a time can be laid out. */
 export const plainPieceSize = 16 * 1024;
 
 const fenceOpening = /^ {0,3}(`{3,}|~{3,})/;
@@ -42,14 +42,20 @@ export function hasOversizedStretch(text: string, limit = maxRenderedStretch): b
   return false;
 }
 
-/** `text` cut into pieces of about `size` characters, each ending at a line break where there is one. */
+/**
+ * `text` cut into pieces of about `size` characters, each ending at a line break where there is one, else
+ * at a space. A piece ends at the first such break after `size` characters, so an edit changes the piece
+ * it falls in and rarely the ones after it.
+ */
 export function plainPieces(text: string, size = plainPieceSize): string[] {
   const pieces: string[] = [];
   for (let start = 0; start < text.length; ) {
     let end = Math.min(text.length, start + size);
     if (end < text.length) {
       const lineEnd = text.indexOf('\n', end);
+      const space = lineEnd !== -1 && lineEnd - end < size ? -1 : text.indexOf(' ', end);
       if (lineEnd !== -1 && lineEnd - end < size) end = lineEnd + 1;
+      else if (space !== -1 && space - end < size) end = space + 1;
     }
     // Never split a surrogate pair.
     if (end < text.length && /[\uD800-\uDBFF]/.test(text[end - 1])) end++;

@@ -9,6 +9,19 @@ export function recordRenderPhase(phase: string, start: number): void {
   performance.measure(renderPhasePrefix + phase, { start, end: performance.now() });
 }
 
+/** Prefix of the code editor's entries in the page's performance timeline. */
+export const editorPhasePrefix = 'ruvo-editor:';
+
+/** Runs one step of the code editor's work and records its time in the performance timeline. */
+export function timeEditorPhase<T>(phase: string, work: () => T): T {
+  const start = performance.now();
+  try {
+    return work();
+  } finally {
+    performance.measure(editorPhasePrefix + phase, { start, end: performance.now() });
+  }
+}
+
 /** Adds up the time of phases that run in many short steps, and records each total as one entry. */
 export class PhaseTimes {
   private readonly started = performance.now();

@@ -41,6 +41,8 @@ function initialDocumentState(): DocumentState {
 
 /** Unicode code points, so a character outside the Basic Multilingual Plane counts once. */
 export function countCodePoints(text: string): number {
+  // Most texts have no character outside the Basic Multilingual Plane: one search instead of a count.
+  if (!/[\uD800-\uDBFF]/.test(text)) return text.length;
   let count = 0;
   for (let i = 0; i < text.length; i++) {
     const unit = text.charCodeAt(i);

@@ -1,0 +1,208 @@
+// Opens the documents at the size limit in the real app (WebKitWebDriver under Xvfb) in each view mode,
+// then types into them through the X server. Prints, over several runs each (a fresh app per run and mode,
+// a small document opened first so that the page's code is loaded): the time from the click on the
+// document to the editor showing its text, the code editor's model creation and attachment, the time to
+// the preview's first change, the longest frame while opening and showing it, the echo of one keystroke
+// (key down to the first frame after the editor's lines changed) and the longest frame while typing ten
+// characters and while the preview follows. It asserts nothing.
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+
+import { PageActions, pressKeysInWindow } from '../../tests/e2e/support/page-actions.mjs';
+import { AppSession, appBinary, scratchHome } from '../../tests/e2e/support/webdriver.mjs';
+import { generateDocument, largeDocuments } from '../preview/documents.mjs';
+
+const runs = Number(process.env.RUVO_EDITOR_RUNS ?? 5);
+const modes = (process.env.RUVO_EDITOR_MODES ?? 'editor,split,preview').split(',');
+const only = process.env.RUVO_EDITOR_DOCUMENTS?.split(',');
+const limit = 2 * 1024 * 1024;
+/** How long the page must stay unchanged before a document counts as shown, or typing as over. */
+const quietMs = 1000;
+
+if (!existsSync(appBinary)) {
+  console.log(`editor: no application at ${appBinary}; build it first`);
+  process.exit(0);
+}
+
+const documents = largeDocuments(generateDocument())
+  .map(({ name, text }, index) => ({ name, file: `doc-${index}.md`, text: text.slice(0, limit) }))
+  .filter((_, index) => !only || only.includes(String(index)));
+
+function makeProject(root) {
+  mkdirSync(root, { recursive: true });
+  writeFileSync(join(root, 'a-warm-up.md'), '# Warm-up\n\nA small document.\n\n```js\nconst a = 1;\n```\n');
+  for (const { file, text } of documents) writeFileSync(join(root, file), text);
+}
+
+/**
+ * In the page: from the next click on, frame times, the click's time, the first frame showing the
+ * document's first line in the editor, and the times the preview and the editor's lines last changed.
+ */
+function watchOpening(firstLine) {
+  const probe = { clicked: null, frames: [], editorShown: null, previewFirst: null, previewLast: null, done: false };
+  window.ruvoOpenProbe = probe;
+  const normalise = (text) => text.replace(/\u00a0/g, ' ');
+  addEventListener('click', () => (probe.clicked ??= performance.now()), { capture: true, once: true });
+  const observer = new MutationObserver(() => {
+    if (probe.clicked === null) return;
+    const now = performance.now();
+    probe.previewFirst ??= now;
+    probe.previewLast = now;
+  });
+  let observed = null;
+  const tick = (time) => {
+    if (probe.done) return;
+    probe.frames.push(time);
+    const preview = document.querySelector('[data-pane="preview"] .ruvo-preview');
+    if (preview && preview !== observed) {
+      observer.disconnect();
+      observer.observe(preview, { childList: true, subtree: true, characterData: true });
+      observed = preview;
+    }
+    if (probe.clicked !== null && probe.editorShown === null) {
+      const lines = document.querySelector('[data-pane="editor"] .view-lines');
+      if (lines && normalise(lines.textContent).includes(firstLine)) probe.editorShown = time;
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+/** In the page: frames and the editor's first change after the next key press. */
+function watchTyping() {
+  const probe = { keyDown: null, echoed: null, changed: null, frames: [], previewLast: null, done: false };
+  window.ruvoTypeProbe = probe;
+  addEventListener('keydown', () => (probe.keyDown ??= performance.now()), { capture: true });
+  const lines = document.querySelector('[data-pane="editor"] .view-lines');
+  new MutationObserver(() => {
+    if (probe.keyDown !== null) probe.changed ??= performance.now();
+  }).observe(lines, { childList: true, subtree: true, characterData: true });
+  const preview = document.querySelector('[data-pane="preview"] .ruvo-preview');
+  if (preview) {
+    new MutationObserver(() => (probe.previewLast = performance.now())).observe(preview, {
+      childList: true,
+      subtree: true,
+      characterData: true,
+    });
+  }
+  const tick = (time) => {
+    if (probe.done) return;
+    probe.frames.push(time);
+    if (probe.changed !== null && probe.echoed === null && time >= probe.changed) probe.echoed = time;
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+const longestGap = (frames) => Math.max(0, ...frames.slice(1).map((time, index) => time - frames[index]));
+
+/**
+ * Waits until the probe's `ready` time is set and neither it nor the preview has changed for `quietMs`;
+ * then stops the probe and answers it.
+ */
+async function settle(s, probe, ready) {
+  const deadline = Date.now() + 60000;
+  for (;;) {
+    const state = await s.run(
+      (name, readyKey, quiet) => {
+        const p = window[name];
+        const last = Math.max(p[readyKey] ?? 0, p.previewLast ?? 0);
+        if (p[readyKey] === null || performance.now() - last <= quiet) return { settled: false, ...p, frames: p.frames.length };
+        p.done = true;
+        return { settled: true, ...p };
+      },
+      probe,
+      ready,
+      quietMs,
+    );
+    if (state.settled) return state;
+    if (Date.now() > deadline) throw new Error(`${probe} never settled: ${JSON.stringify(state)}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+async function openDocument(s, app, root, document, mode) {
+  const firstLine = document.text.slice(0, Math.min(24, document.text.indexOf('\n') === -1 ? 24 : document.text.indexOf('\n')));
+  await s.run(() => performance.clearMeasures());
+  await s.run(watchOpening, firstLine);
+  await s.click(`app-file-tree [data-path="${join(root, document.file)}"]`);
+  const ready = mode === 'preview' ? 'previewFirst' : 'editorShown';
+  const opened = await settle(s, 'ruvoOpenProbe', ready);
+  const phases = await s.run(() =>
+    Object.fromEntries(
+      performance
+        .getEntriesByType('measure')
+        .filter((entry) => entry.name.startsWith('ruvo-editor:'))
+        .map((entry) => [entry.name.slice('ruvo-editor:'.length), entry.duration]),
+    ),
+  );
+  const result = {
+    shown: (opened.editorShown ?? NaN) - opened.clicked,
+    previewShown: (opened.previewFirst ?? NaN) - opened.clicked,
+    createModel: phases['create-model'] ?? NaN,
+    setModel: phases['set-model'] ?? NaN,
+    openFrame: longestGap(opened.frames),
+  };
+  if (mode === 'preview') return result;
+  // One key first for the echo, then nine more; the longest frame counts every one of them.
+  await s.click('[data-pane="editor"] .monaco-editor .view-lines');
+  await s.run(watchTyping);
+  await pressKeysInWindow(app, { type: 'x' });
+  await s.waitFor(() => window.ruvoTypeProbe.echoed !== null, 'the echo');
+  await pressKeysInWindow(app, { type: 'abcdefghi' });
+  const typed = await settle(s, 'ruvoTypeProbe', 'echoed');
+  return { ...result, echo: typed.echoed - typed.keyDown, typeFrame: longestGap(typed.frames) };
+}
+
+async function oneRun(mode) {
+  const home = scratchHome();
+  const root = join(home.env.HOME, 'docs');
+  makeProject(root);
+  const settingsFile = home.dataFile('settings.json');
+  mkdirSync(dirname(settingsFile), { recursive: true });
+  writeFileSync(settingsFile, JSON.stringify({ 'ruvo-settings': { viewMode: mode } }));
+  const answers = join(home.root, 'dialog-answers.json');
+  writeFileSync(answers, JSON.stringify([root]));
+  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  try {
+    const s = new PageActions(app);
+    await s.click('app-welcome [data-action="openFolder"]');
+    await s.click(`app-file-tree [data-path="${join(root, 'a-warm-up.md')}"]`);
+    await s.waitFor(
+      (warm) => document.querySelector(warm)?.textContent?.includes('Warm') ?? false,
+      'the warm-up document',
+      mode === 'preview' ? '[data-pane="preview"] .ruvo-preview' : '[data-pane="editor"] .view-lines',
+    );
+    const results = [];
+    for (const document of documents) results.push(await openDocument(s, app, root, document, mode));
+    return results;
+  } finally {
+    await app.close();
+    await home.remove();
+  }
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const figure = (values) =>
+  values.some(Number.isNaN)
+    ? 'n/a'
+    : `median ${median(values).toFixed(0)} ms (spread ${Math.min(...values).toFixed(0)}-${Math.max(...values).toFixed(0)})`;
+
+for (const mode of modes) {
+  const all = [];
+  for (let run = 0; run < runs; run++) all.push(await oneRun(mode));
+  documents.forEach((document, index) => {
+    const pick = (key) => figure(all.map((results) => results[index][key]));
+    console.log(`editor: ${document.name} (${(document.text.length / 1048576).toFixed(2)} MiB), ${mode} view, ${runs} runs`);
+    if (mode !== 'preview') {
+      console.log(`editor:   click to the editor showing it (goal 1000 ms): ${pick('shown')}`);
+      console.log(`editor:   model created (goal 300 ms): ${pick('createModel')}; attached: ${pick('setModel')}`);
+    }
+    if (mode !== 'editor') console.log(`editor:   click to the preview's first change: ${pick('previewShown')}`);
+    console.log(`editor:   longest frame while opening and showing (goal 100 ms): ${pick('openFrame')}`);
+    if (mode !== 'preview') {
+      console.log(`editor:   keystroke echo (goal one frame): ${pick('echo')}`);
+      console.log(`editor:   longest frame typing ten characters and after (goal 100 ms): ${pick('typeFrame')}`);
+    }
+  });
+}

@@ -1,0 +1,62 @@
+// The documents the benchmarks open: generated Markdown of ordinary sections (about 1 MB), and the
+// documents at the size limit the application admits, ordinary and pathological for a renderer.
+
+export const languages = ['ts', 'tsx', 'js', 'jsx', 'py', 'rust', 'bash', 'md', 'html', 'css', 'json'];
+const samples = {
+  ts: 'export function add(a: number, b: number): number {\n  return a + b; // sum\n}',
+  tsx: 'export const Hello = ({ name }: { name: string }) => <p className="x">Hi {name}</p>;',
+  js: 'const items = [1, 2, 3].map((n) => n * 2);\nconsole.log(`items: ${items}`);',
+  jsx: 'function App() {\n  return <div onClick={() => alert(1)}>Click</div>;\n}',
+  py: 'def fib(n: int) -> int:\n    """Fibonacci."""\n    return n if n < 2 else fib(n - 1) + fib(n - 2)',
+  rust: 'fn main() {\n    let v: Vec<u32> = (1..10).collect();\n    println!("{:?}", v);\n}',
+  bash: 'for f in *.md; do\n  echo "file: $f" | tr a-z A-Z\ndone',
+  md: '# Title\n\n- item with `code`\n- [link](https://example.com)',
+  html: '<section class="card">\n  <h2 id="t">Title</h2>\n  <p>Text &amp; more</p>\n</section>',
+  css: '.card {\n  display: grid;\n  grid-template-columns: repeat(3, 1fr);\n  color: #315f8c;\n}',
+  json: '{\n  "name": "ruvo",\n  "version": "0.1.0",\n  "list": [1, 2, 3]\n}',
+};
+
+export function generateDocument() {
+  const words = 'lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor'.split(' ');
+  const sentence = (i, n) => Array.from({ length: n }, (_, k) => words[(i * 7 + k * 3) % words.length]).join(' ');
+  const parts = [];
+  for (let i = 0; i < 200; i++) {
+    const lang = languages[i % languages.length];
+    parts.push(`## Section ${i + 1}\n`);
+    for (let p = 0; p < 9; p++) parts.push(`${sentence(i + p, 60)} **bold ${i}** and *em* with \`code\` https://example.com/${i}.\n`);
+    parts.push(`### Lists ${i + 1}\n`);
+    for (let l = 0; l < 8; l++) parts.push(`- ${l % 3 === 0 ? '[x] ' : ''}${sentence(i + l, 10)}`);
+    parts.push('');
+    for (let l = 0; l < 4; l++) parts.push(`${l + 1}. ${sentence(i * 2 + l, 8)}`);
+    parts.push('\n| Name | Value | Note |\n|---|---:|---|');
+    for (let r = 0; r < 8; r++) parts.push(`| row ${r} | ${i * r} | ${sentence(r, 5)} |`);
+    parts.push(`\n> ${sentence(i, 30)}\n`);
+    parts.push('```' + lang + '\n' + samples[lang] + '\n```\n');
+  }
+  return parts.join('\n');
+}
+
+/** The other documents at the size limit: ordinary sections, and inputs that are pathological for a renderer. */
+export function largeDocuments(ordinary) {
+  const limit = 2 * 1024 * 1024;
+  const fit = (text) => text.slice(0, limit);
+  const repeatTo = (make) => {
+    const parts = [];
+    let length = 0;
+    for (let index = 0; length < limit; index++) {
+      const part = make(index);
+      parts.push(part);
+      length += part.length + 1;
+    }
+    return fit(parts.join('\n'));
+  };
+  return [
+    { name: 'ordinary sections at 2 MiB', text: fit(ordinary + '\n\n' + ordinary) },
+    { name: 'one line of 2 MiB', text: fit('lorem ipsum dolor sit amet '.repeat(80000)) },
+    { name: 'plain lines at 2 MiB', text: repeatTo((index) => `plain line ${index} with a few words in it`) },
+    { name: '100,000 list items', text: Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n') },
+    { name: 'deeply nested quotes', text: repeatTo((index) => '> '.repeat(1 + (index % 60)) + `quoted ${index}`) },
+    { name: 'deeply nested lists', text: repeatTo((index) => '  '.repeat(index % 60) + `- nested ${index}`) },
+    { name: 'a table of 2 MiB', text: fit('| a | b | c |\n|---|---|---|\n' + repeatTo((index) => `| row ${index} | ${index * 3} | cell |`)) },
+  ];
+}
