@@ -57,9 +57,10 @@ const story = `
   const events = [];
   let pending = true;
   const timer = setInterval(() => events.push(pending ? 'tick while pending' : 'tick'), 2);
-  // No literal to skip ahead on: the pattern is tried at every position of every line.
+  // No literal every match holds (the alternation), so no line is skipped ahead of the pattern, which
+  // is tried at every position of every line.
   const search = bridge.invoke('search_in_folder', {
-    query: '[a-z]*[a-z]*[a-z]*xx', caseSensitive: false, wholeWord: false, isRegex: true,
+    query: '[a-z]*[a-z]*[a-z]*(?:xx|qqq)', caseSensitive: false, wholeWord: false, isRegex: true,
     includeGlobs: '', excludeGlobs: '', showHidden: false,
   }).then((answer) => { pending = false; events.push('search answered'); return answer; });
   events.push('search started');

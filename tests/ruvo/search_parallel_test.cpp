@@ -74,14 +74,16 @@ TEST(ParallelSearch, HoldsNoMoreResultsWithMatchesThanItsBound) {
     };
   };
   ParallelSearch search(500, make, {4, 64, 8});
-  // Nothing is taken yet: the threads stop once eight results wait, and file 0 (the one taken next)
-  // always has room, so it comes on top when a thread that drew it started it last.
+  // Nothing is taken yet: the threads stop once eight results wait. The file taken next always has
+  // room, so it comes on top when the thread that drew it started it last.
   settle(started, 8);
   EXPECT_GE(started.load(), 8U);
   EXPECT_LE(started.load(), 9U);
+  // One taken frees room for one more (and again the file taken next may come on top).
   ASSERT_TRUE(search.take(0).has_value());
   settle(started, 9);
-  EXPECT_EQ(started.load(), 9U);
+  EXPECT_GE(started.load(), 9U);
+  EXPECT_LE(started.load(), 10U);
   for (std::size_t i = 1; i < 500; ++i) EXPECT_EQ(search.take(i)->match_count, i + 1);
   EXPECT_EQ(started.load(), 500U);
 }
