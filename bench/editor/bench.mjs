@@ -6,10 +6,10 @@
 // (key down to the first frame after the editor's lines changed) and the longest frame while typing ten
 // characters and while the preview follows. It asserts nothing.
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 
 import { PageActions, pressKeysInWindow } from '../../tests/e2e/support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from '../../tests/e2e/support/webdriver.mjs';
+import { appBinary, scratchHome, startWithAnswers } from '../../tests/e2e/support/webdriver.mjs';
 import { generateDocument, largeDocuments } from '../preview/documents.mjs';
 
 const runs = Number(process.env.RUVO_EDITOR_RUNS ?? 5);
@@ -158,12 +158,7 @@ async function oneRun(mode) {
   const home = scratchHome();
   const root = join(home.env.HOME, 'docs');
   makeProject(root);
-  const settingsFile = home.dataFile('settings.json');
-  mkdirSync(dirname(settingsFile), { recursive: true });
-  writeFileSync(settingsFile, JSON.stringify({ 'ruvo-settings': { viewMode: mode } }));
-  const answers = join(home.root, 'dialog-answers.json');
-  writeFileSync(answers, JSON.stringify([root]));
-  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  const app = await startWithAnswers(home, [root], { settings: { viewMode: mode } });
   try {
     const s = new PageActions(app);
     await s.click('app-welcome [data-action="openFolder"]');

@@ -1,12 +1,12 @@
 // Painting 10,000 search results in the real app: the time from the backend's answer to the first
 // frame that shows the results, and the longest frame while scrolling through all of them. Five
 // rounds, each in a fresh app; prints the medians and the spread (lowest to highest).
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { availableParallelism, loadavg } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 
 import { PageActions, pressKeys, pressKeysUntil, typeText } from '../../tests/e2e/support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from '../../tests/e2e/support/webdriver.mjs';
+import { appBinary, scratchHome, startWithAnswers } from '../../tests/e2e/support/webdriver.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const FILES = 200;
@@ -89,12 +89,7 @@ async function scrollThrough(app) {
 async function round() {
   const home = scratchHome();
   const project = makeProject(home);
-  const settingsFile = home.dataFile('settings.json');
-  mkdirSync(dirname(settingsFile), { recursive: true });
-  writeFileSync(settingsFile, JSON.stringify({ 'ruvo-settings': { viewMode: 'editor' } }));
-  const answers = join(home.root, 'dialog-answers.json');
-  writeFileSync(answers, JSON.stringify([project]));
-  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  const app = await startWithAnswers(home, [project], { settings: { viewMode: 'editor' } });
   try {
     const s = new PageActions(app);
     await s.click('app-welcome [data-action="openFolder"]');

@@ -1,7 +1,7 @@
 // Drives the real desktop app through WebKitWebDriver's HTTP API: one driver and one app per session,
 // each with a scratch HOME and XDG folders.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, readFileSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, readFileSync, existsSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve, dirname } from 'node:path';
@@ -231,4 +231,19 @@ export class AppSession {
       await new Promise((r) => this.driver.once('exit', r));
     }
   }
+}
+
+/**
+ * Starts the app in `home` with `settings` stored as its settings (when given) and the folder and file
+ * pickers answering `answers` in turn (RUVO_TEST_DIALOG_ANSWERS).
+ */
+export async function startWithAnswers(home, answers, { settings, env = {} } = {}) {
+  if (settings) {
+    const settingsFile = home.dataFile('settings.json');
+    mkdirSync(dirname(settingsFile), { recursive: true });
+    writeFileSync(settingsFile, JSON.stringify({ 'ruvo-settings': settings }));
+  }
+  const answersFile = join(home.root, 'dialog-answers.json');
+  writeFileSync(answersFile, JSON.stringify(answers));
+  return AppSession.start(home, { env: { ...env, RUVO_TEST_DIALOG_ANSWERS: answersFile } });
 }
