@@ -9,7 +9,7 @@ import { loadavg } from 'node:os';
 import { join } from 'node:path';
 
 import { PageActions } from '../../tests/e2e/support/page-actions.mjs';
-import { AppSession, scratchHome } from '../../tests/e2e/support/webdriver.mjs';
+import { scratchHome, startWithAnswers } from '../../tests/e2e/support/webdriver.mjs';
 
 const runs = Number(process.env.RUVO_TREE_RUNS ?? 5);
 const sizes = (process.env.RUVO_TREE_SIZES ?? '5000,100000').split(',').map(Number);
@@ -77,13 +77,11 @@ function settle() {
 
 async function oneRun(size, folder) {
   const home = scratchHome();
-  const answers = join(home.root, 'answers.json');
   // A small folder first, so that the workspace page's code is loaded before the measured one.
   const warmUp = join(home.root, 'warm-up');
   mkdirSync(warmUp);
   writeFileSync(join(warmUp, 'a.md'), '');
-  writeFileSync(answers, JSON.stringify([warmUp, folder]));
-  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  const app = await startWithAnswers(home, [warmUp, folder]);
   try {
     const s = new PageActions(app);
     await app.waitFor('document.querySelector("app-welcome") !== null');

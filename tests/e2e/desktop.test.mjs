@@ -2,7 +2,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync, writeFileSync, existsSync } from 'node:fs';
-import { AppSession, scratchHome } from './support/webdriver.mjs';
+import { AppSession, dialogAnswersFile, scratchHome } from './support/webdriver.mjs';
 
 async function withApp(home, options, story) {
   const app = await AppSession.start(home, options);
@@ -195,7 +195,7 @@ test('a held close request reaches the page, which then destroys the window; the
 
 test('dialogs answer from the test double under automation', { timeout: 90000 }, () =>
   withHome(async (home) => {
-    const answers = `${home.root}/dialog-answers.json`;
+    const answers = dialogAnswersFile(home);
     writeFileSync(answers, JSON.stringify(['/tmp/picked.md', null, '/tmp/saved.md']));
     await withApp(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } }, async (app) => {
       const options = { directory: false, multiple: false, filters: [{ name: 'Markdown', extensions: ['md'] }] };

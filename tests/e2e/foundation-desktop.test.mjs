@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { PageActions } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const themeSwitch = '[role="toolbar"] [data-action="theme"]';
@@ -58,10 +58,8 @@ function sessionHolds(home, project) {
  * once, any other start opens it from the welcome page.
  */
 async function openProject(home, project) {
-  const answers = join(home.root, 'dialog-answers.json');
-  writeFileSync(answers, JSON.stringify([project]));
   const restores = sessionHolds(home, project);
-  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  const app = await startWithAnswers(home, [project]);
   await app.waitFor(`document.querySelector('${restores ? themeSwitch : 'app-welcome [data-action="openFolder"]'}') !== null`);
   return { app, page: new PageActions(app) };
 }

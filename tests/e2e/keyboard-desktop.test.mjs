@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { PageActions, closeWindowByManager, pressKeysInWindow } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 
@@ -35,9 +35,7 @@ describe('the keyboard in the desktop application', { skip }, () => {
   before(async () => {
     home = scratchHome();
     project = makeProject(home.env.HOME);
-    const answers = join(home.root, 'dialog-answers.json');
-    writeFileSync(answers, JSON.stringify([project]));
-    app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+    app = await startWithAnswers(home, [project]);
     s = new PageActions(app);
     await s.click('app-welcome [data-action="openFolder"]');
     await s.find('app-file-tree [data-path]');

@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { PageActions, pressKeys, pressKeysUntil, typeText } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 
@@ -32,9 +32,7 @@ async function launch(home, project) {
   const settingsFile = home.dataFile('settings.json');
   mkdirSync(dirname(settingsFile), { recursive: true });
   writeFileSync(settingsFile, JSON.stringify({ 'ruvo-settings': { viewMode: 'editor' } }));
-  const answers = join(home.root, 'dialog-answers.json');
-  writeFileSync(answers, JSON.stringify([project]));
-  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+  const app = await startWithAnswers(home, [project]);
   const page = new PageActions(app);
   await page.click('app-welcome [data-action="openFolder"]');
   await page.find('app-file-tree [data-path]');

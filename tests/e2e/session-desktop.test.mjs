@@ -7,7 +7,7 @@ import { after, before, describe, it } from 'node:test';
 
 import en from '../../ui/public/i18n/en.json' with { type: 'json' };
 import { PageActions, closeWindowByManager, pressKeysInWindow } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 
@@ -32,9 +32,7 @@ function sortedJson(value) {
 }
 
 async function start(home, answers = []) {
-  const answersFile = join(home.root, 'dialog-answers.json');
-  writeFileSync(answersFile, JSON.stringify(answers));
-  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answersFile } });
+  const app = await startWithAnswers(home, answers);
   return { app, page: new PageActions(app) };
 }
 

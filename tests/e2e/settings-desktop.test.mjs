@@ -9,7 +9,7 @@ import { after, before, describe, it } from 'node:test';
 
 import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
 import { PageActions, pressKeysInWindow } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 
@@ -25,9 +25,7 @@ describe('the settings dialog in the desktop application', { skip }, () => {
     mkdirSync(project, { recursive: true });
     writeFileSync(join(project, 'a.md'), 'alpha\n');
     writeFileSync(join(project, '.hidden.md'), 'hidden\n');
-    const answers = join(home.root, 'dialog-answers.json');
-    writeFileSync(answers, JSON.stringify([project]));
-    app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+    app = await startWithAnswers(home, [project]);
     s = new PageActions(app);
     await app.waitFor('document.querySelector("app-welcome") !== null');
   });

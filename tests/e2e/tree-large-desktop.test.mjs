@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { PageActions, pressKeysInWindow } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const entries = 5000;
@@ -25,9 +25,7 @@ describe('a folder of 5,000 entries in the desktop application', { skip }, () =>
     mkdirSync(join(project, 'aaa-sub'), { recursive: true });
     for (let index = 0; index < 100; index++) writeFileSync(join(project, 'aaa-sub', name(index)), '');
     for (let index = 0; index < entries; index++) writeFileSync(join(project, name(index)), `${index}\n`);
-    const answers = join(home.root, 'dialog-answers.json');
-    writeFileSync(answers, JSON.stringify([project]));
-    app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answers } });
+    app = await startWithAnswers(home, [project]);
     s = new PageActions(app);
     await app.waitFor('document.querySelector("app-welcome") !== null');
     await s.click('app-welcome [data-action="openFolder"]');

@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 import en from '../../ui/public/i18n/en.json' with { type: 'json' };
 import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
 import { Keys, PageActions, closeWindowByManager } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { appBinary, dialogAnswersFile, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const shots = process.env.RUVO_E2E_SCREENSHOTS;
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -32,11 +32,9 @@ const quoted = (value) => JSON.stringify(value);
 
 /** Starts the app for a scratch home whose native dialogs answer from `answers`, in order. */
 async function launch(home, answers) {
-  const answersFile = join(home.root, 'dialog-answers.json');
-  writeFileSync(answersFile, JSON.stringify(answers));
-  const app = await AppSession.start(home, { env: { RUVO_TEST_DIALOG_ANSWERS: answersFile } });
+  const app = await startWithAnswers(home, answers);
   await app.waitFor('document.querySelector("app-welcome") !== null');
-  return { app, page: new PageActions(app), setAnswers: (list) => writeFileSync(answersFile, JSON.stringify(list)) };
+  return { app, page: new PageActions(app), setAnswers: (list) => writeFileSync(dialogAnswersFile(home), JSON.stringify(list)) };
 }
 
 describe('a folder in the desktop application', { skip }, () => {

@@ -233,6 +233,9 @@ export class AppSession {
   }
 }
 
+/** The file the app's pickers take their answers from in the tests (RUVO_TEST_DIALOG_ANSWERS), one per home. */
+export const dialogAnswersFile = (home) => join(home.root, 'dialog-answers.json');
+
 /**
  * Starts the app in `home` with `settings` stored as its settings (when given) and the folder and file
  * pickers answering `answers` in turn (RUVO_TEST_DIALOG_ANSWERS).
@@ -243,7 +246,7 @@ export async function startWithAnswers(home, answers, { settings, env = {} } = {
     mkdirSync(dirname(settingsFile), { recursive: true });
     writeFileSync(settingsFile, JSON.stringify({ 'ruvo-settings': settings }));
   }
-  const answersFile = join(home.root, 'dialog-answers.json');
+  const answersFile = dialogAnswersFile(home);
   writeFileSync(answersFile, JSON.stringify(answers));
   return AppSession.start(home, { env: { ...env, RUVO_TEST_DIALOG_ANSWERS: answersFile } });
 }
