@@ -1,7 +1,7 @@
 // Renders a generated Markdown document of about 1 MB with the production renderer and block view in
 // headless Chromium: first, after one-character edits (warm), with a new fenced block at the top, and in
 // the other theme. Prints the times until shown and until laid out, and each phase. It asserts nothing.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
@@ -17,7 +17,9 @@ function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css' };
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
-    const file = join(root, path === '/' ? 'index.html' : path);
+    // Modules asked for without their extension (the highlighting worker) are the bundle's ".js" files.
+    const named = join(root, path === '/' ? 'index.html' : path);
+    const file = extname(named) === '' && !existsSync(named) ? `${named}.js` : named;
     if (!file.startsWith(root)) return response.writeHead(403).end();
     try {
       const body = readFileSync(file);
@@ -69,7 +71,7 @@ async function main() {
     console.log(
       `preview: document ${source.length} characters (${mib} MiB), 200 fenced blocks in ${languages.length} languages`,
     );
-    console.log(`preview: rendered HTML ${first.length} characters`);
+    console.log(`preview: rendered HTML ${first.length} characters, ${first.highlighted} blocks highlighted`);
     console.log(
       `preview: first render (highlighter and grammars loaded on demand): ${first.shown.toFixed(0)} ms shown, ` +
         `${first.laidOut.toFixed(0)} ms laid out`,

@@ -64,5 +64,6 @@ const view = new PreviewBlocks(content);
     phases,
     renderedBlocks: result.renderedBlocks,
     length: content.innerHTML.length,
+    highlighted: content.querySelectorAll('pre.shiki').length,
   };
 };

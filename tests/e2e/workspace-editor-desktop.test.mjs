@@ -64,9 +64,15 @@ describe('the editor, the preview and the viewers', { skip }, () => {
 
   it('shows the rendered preview of a Markdown document beside the editor', async () => {
     await openRow(s, join(project, 'doc.md'));
-    await s.waitFor(() => document.querySelector('[data-pane="preview"] h1')?.textContent === 'Title', 'the rendered heading');
+    // The top of the preview may show before its code block is highlighted.
+    await s.waitFor(() => document.querySelector('[data-pane="preview"] p')?.textContent === 'Some text.', 'the rendered text');
+    assert.equal(await s.text('[data-pane="preview"] h1'), 'Title');
     assert.equal(await s.exists('[data-pane="editor"] .monaco-editor'), true);
-    assert.equal(await s.text('[data-pane="preview"] p'), 'Some text.');
+    // The code block is highlighted by the highlighting worker, loaded from the application's own assets.
+    await s.waitFor(
+      () => document.querySelector('[data-pane="preview"] .ruvo-code-block pre.shiki.github-light span[style]') !== null,
+      'the highlighted code block',
+    );
   });
 
   it('renders once after several quick edits, with the final text', async () => {

@@ -1,5 +1,4 @@
 import { DOCUMENT, Injectable, inject } from '@angular/core';
-import type { HighlighterCore } from '@shikijs/core';
 import type { WindowLike } from 'dompurify';
 import { TranslocoService } from '@jsverse/transloco';
 import type { Token } from 'markdown-it';
@@ -12,7 +11,8 @@ import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
 import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';
 import { PhaseTimes } from './render-timing';
 import { createPurifier } from './sanitizer';
-import { createHighlighter, darkHighlightTheme, lightHighlightTheme, loadLanguage } from './syntax-highlighter';
+import { FenceHighlight, FenceHighlighter } from './highlight-client';
+import { darkHighlightTheme, lightHighlightTheme } from './syntax-highlighter';
 
 export type PreviewTheme = 'light' | 'dark';
 
@@ -46,6 +46,8 @@ export interface RenderOptions {
 
 /** A render gives the page back after working this long, so that no frame waits longer for it. */
 const sliceMs = 24;
+/** A render waiting this long for a highlighted block shows what it has rendered so far meanwhile. */
+const offerWhileWaitingMs = 100;
 /**
  * Pieces of plain text shown anew in one task: laying out long wrapped lines costs about a microsecond a
  * character, so that a task's pieces are laid out within a frame.
@@ -101,6 +103,13 @@ class Slices {
     return !this.superseded();
   }
 
+  /** Waits for work done elsewhere, the page free meanwhile; answers false when a later render was asked for. */
+  async wait(work: Promise<unknown>): Promise<boolean> {
+    await work;
+    this.start = performance.now();
+    return !this.superseded();
+  }
+
   /** Runs steps in slices; answers null when a later render was asked for meanwhile. */
   async run<T>(steps: Generator<void, T>, times: PhaseTimes, phase: string): Promise<T | null> {
     for (;;) {
@@ -123,10 +132,15 @@ interface FreshRun {
   key: string | null;
   position: number;
   env: RenderEnvironment;
+  /** The highlighted bodies of its fences, in order, as the worker answers them. */
+  highlights: PendingHighlight[];
 }
 
-/** A fence's highlighted body; undefined when it stays plain, null when highlighting it failed this time. */
-type Highlight = (fence: Token) => string | undefined | null;
+/** A fence's highlighted body on its way from the highlighting worker. */
+interface PendingHighlight {
+  settled: boolean;
+  body: Promise<FenceHighlight>;
+}
 
 /**
  * Turns Markdown text into sanitised HTML with highlighted fenced blocks, in runs of top-level blocks: a
@@ -144,8 +158,7 @@ export class MarkdownRenderer {
   /** The pieces of the last render shown as plain text, by how often each stood in it; empty after any other. */
   private lastPlain = new Map<string, number>();
   private readonly index = new BlockIndex((text, env) => this.markdown.parseBlocksInSteps(text, env as RenderEnvironment));
-  private highlighterPromise: Promise<HighlighterCore | null> | null = null;
-  private readonly loadedLanguages = new Set<string>();
+  private readonly highlighter = new FenceHighlighter();
 
   /** The renders run one at a time, in the order asked for; `ticket` counts them. */
   private turn: Promise<unknown> = Promise.resolve();
@@ -180,7 +193,6 @@ export class MarkdownRenderer {
       return this.plainText(text, slices, options);
     }
     const fences = runs.flatMap((run) => run.fences);
-    const highlight = await times.timeAsync('highlight', () => this.prepareHighlight(fences, theme));
 
     // Renders take turns, so only this one uses the cache until it ends or abandons it.
     this.lastPlain = new Map();
@@ -195,7 +207,8 @@ export class MarkdownRenderer {
       if (cached === undefined) {
         const runEnv: RenderEnvironment = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: fencesBefore };
         const reparse = run.members.some((block) => block.inlineParsed);
-        fresh.push({ run, reparse, key, position: blocks.length, env: runEnv });
+        const highlights = run.fences.map((fence) => this.requestHighlight(fence, theme));
+        fresh.push({ run, reparse, key, position: blocks.length, env: runEnv, highlights });
         for (const block of run.members) block.inlineParsed = true;
       }
       blocks.push(cached ?? '');
@@ -205,7 +218,7 @@ export class MarkdownRenderer {
     const result = (renderedBlocks: number): RenderResult => ({ blocks: [...blocks], codes, renderedBlocks });
     const onProgress = options.onProgress;
     const progress = onProgress && ((count: number) => onProgress(result(count)));
-    const done = await this.renderFresh(fresh, highlight, blocks, times, slices, progress);
+    const done = await this.renderFresh(fresh, blocks, times, slices, progress);
     if (!done) {
       this.cache.abandon();
       return { ...result(0), superseded: true };
@@ -271,7 +284,6 @@ export class MarkdownRenderer {
    */
   private async renderFresh(
     fresh: FreshRun[],
-    highlight: Highlight,
     blocks: string[],
     times: PhaseTimes,
     slices: Slices,
@@ -280,14 +292,26 @@ export class MarkdownRenderer {
     // What each slice rendered is offered before the page is given back, so that the frame after it lays
     // out no more than that.
     let rendered = 0;
+    let offered = 0;
+    const offer = () => {
+      if (rendered > offered) progress?.(rendered);
+      offered = rendered;
+    };
     for (const entry of fresh) {
       const run = entry.reparse ? times.time('parse', () => this.pristine(entry.run)) : entry.run;
       times.time('parse', () => this.markdown.parseInline(run.tokens, entry.env));
       let complete = true;
-      for (const fence of run.fences) {
-        // A grammar's first use can take a while: each fence may start a slice of its own.
-        if (slices.spent && !(await slices.pause())) return false;
-        const body = times.time('highlight', () => highlight(fence));
+      // A run parses into the same fences, in the same order, as the one their highlighting was asked for.
+      for (const [at, fence] of run.fences.entries()) {
+        const pending = entry.highlights[at];
+        if (!pending.settled) {
+          // What is rendered so far shows if the worker takes a while (a grammar's first use).
+          const early = setTimeout(offer, offerWhileWaitingMs);
+          const going = await times.timeAsync('highlight', () => slices.wait(pending.body));
+          clearTimeout(early);
+          if (!going) return false;
+        }
+        const body = await pending.body;
         if (body === null) complete = false;
         else if (body !== undefined) entry.env.highlighted.set(fence, body);
       }
@@ -299,7 +323,7 @@ export class MarkdownRenderer {
       });
       rendered += run.blocks;
       if (!slices.spent) continue;
-      progress?.(rendered);
+      offer();
       if (!(await slices.pause())) return false;
     }
     return true;
@@ -315,43 +339,14 @@ export class MarkdownRenderer {
     ]);
   }
 
-  /** Loads the highlighter and the grammars the fences use; answers how to highlight one fence. */
-  private async prepareHighlight(fences: Token[], theme: PreviewTheme): Promise<Highlight> {
-    const plain: Highlight = () => undefined;
-    if (fences.length === 0) return plain;
-    const highlighter = await this.ensureHighlighter();
-    if (!highlighter) return plain;
-    const failed = new Set<string>();
-    const languages = new Set(fences.map((fence) => fenceLanguage(fenceLabel(fence.info))));
-    for (const language of languages) {
-      if (!language) continue;
-      try {
-        await loadLanguage(highlighter, language, this.loadedLanguages);
-      } catch {
-        // The blocks in this language stay plain; the others go on.
-        failed.add(language);
-      }
-    }
+  /** Asks the worker to highlight a fence whose label names a grammar; the others stay plain. */
+  private requestHighlight(fence: Token, theme: PreviewTheme): PendingHighlight {
+    const language = fenceLanguage(fenceLabel(fence.info));
+    if (!language) return { settled: true, body: Promise.resolve(undefined) };
+    const code = fence.content.endsWith('\n') ? fence.content.slice(0, -1) : fence.content;
     const themeName = theme === 'dark' ? darkHighlightTheme : lightHighlightTheme;
-    return (fence) => {
-      const language = fenceLanguage(fenceLabel(fence.info));
-      if (!language) return undefined;
-      if (failed.has(language)) return null;
-      const code = fence.content.endsWith('\n') ? fence.content.slice(0, -1) : fence.content;
-      try {
-        return highlighter.codeToHtml(code, { lang: language, theme: themeName });
-      } catch {
-        return null;
-      }
-    };
-  }
-
-  /** One load per page life; a failure stays, and code blocks render plain from then on. */
-  private ensureHighlighter(): Promise<HighlighterCore | null> {
-    this.highlighterPromise ??= createHighlighter().catch((error: unknown) => {
-      console.warn('ruvo: failed to load syntax highlighter', error);
-      return null;
-    });
-    return this.highlighterPromise;
+    const pending: PendingHighlight = { settled: false, body: this.highlighter.highlight(language, code, themeName) };
+    void pending.body.then(() => (pending.settled = true));
+    return pending;
   }
 }
