@@ -19,7 +19,7 @@ function serve(root) {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname));
     // Modules asked for without their extension (the highlighting worker) are the bundle's ".js" files.
     const named = join(root, path === '/' ? 'index.html' : path);
-    const file = extname(named) === '' && !existsSync(named) ? `${named}.js` : named;
+    const file = !existsSync(named) && existsSync(`${named}.js`) ? `${named}.js` : named;
     if (!file.startsWith(root)) return response.writeHead(403).end();
     try {
       const body = readFileSync(file);
@@ -46,6 +46,10 @@ async function main() {
   const context = await chromium.launchPersistentContext(profile, { ...chromiumLaunchOptions, headless: true });
   try {
     const page = context.pages()[0] ?? (await context.newPage());
+    // The page's warnings and errors (a highlighter that did not load) are part of what the bench shows.
+    page.on('console', (message) => {
+      if (message.type() === 'warning' || message.type() === 'error') console.log(`preview: page says: ${message.text()}`);
+    });
     await page.goto(`http://127.0.0.1:${server.address().port}/`);
     await page.waitForFunction(() => typeof window.ruvoRender === 'function');
     const source = generateDocument();

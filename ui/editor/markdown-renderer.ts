@@ -186,6 +186,7 @@ export class MarkdownRenderer {
     if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices, options);
     const parsed = await slices.run(this.index.updateInSteps(text), times, 'parse');
     if (parsed === null) return dropped;
+    if (slices.spent && !(await slices.pause())) return dropped;
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
     if (parsed.references !== undefined) env['references'] = parsed.references as RenderEnvironment['references'];
     const runs = times.time('parse', () => blockRuns(parsed.blocks, text, parsed.starts));
@@ -201,6 +202,10 @@ export class MarkdownRenderer {
     const fresh: FreshRun[] = [];
     let fencesBefore = 0;
     for (const run of runs) {
+      if (slices.spent && !(await slices.pause())) {
+        this.cache.abandon();
+        return dropped;
+      }
       // A run's copy buttons are numbered from the fences before it, so that number keys it too.
       const key = run.source === null ? null : (run.fences.length > 0 ? `${fencesBefore}:` : ':') + run.source;
       const cached = key === null ? undefined : this.cache.get(key);
@@ -218,7 +223,8 @@ export class MarkdownRenderer {
     const result = (renderedBlocks: number): RenderResult => ({ blocks: [...blocks], codes, renderedBlocks });
     const onProgress = options.onProgress;
     const progress = onProgress && ((count: number) => onProgress(result(count)));
-    const done = await this.renderFresh(fresh, blocks, times, slices, progress);
+    const going = !slices.spent || (await slices.pause());
+    const done = going && (await this.renderFresh(fresh, blocks, times, slices, progress));
     if (!done) {
       this.cache.abandon();
       return { ...result(0), superseded: true };
