@@ -99,6 +99,11 @@ export function resultRowsOf({ files, dismissed, collapsed, lineCounts }: RowInp
   return rows;
 }
 
+/** The height of a line row whose text wraps anywhere after `perLine` characters. */
+export function lineRowHeight(text: string, perLine: number, lineHeight: number): number {
+  return lineHeight * Math.max(1, Math.ceil(text.length / perLine));
+}
+
 /** Row tops from heights: `tops[i]` is where row i starts, `tops[n]` the total height. */
 export function rowTops(heights: ArrayLike<number>): Float64Array {
   const tops = new Float64Array(heights.length + 1);
