@@ -42,9 +42,16 @@ class LazyLineRow implements LineResultRow {
     return (this.cached ??= segmentsOf(this.file.path, this.line, this.dismissed));
   }
 
+  // Asked of every row when the list estimates heights: answered from the ranges, without segments.
   get hasMatches(): boolean {
-    return (this.matches ??= this.segments.some((segment) => segment.match));
+    return (this.matches ??= lineHasMatches(this.file.path, this.line, this.dismissed));
   }
+}
+
+/** Whether at least one of the line's ranges is not dismissed. */
+export function lineHasMatches(path: string, line: SearchLine, dismissed: ReadonlySet<string>): boolean {
+  if (dismissed.size === 0) return line.ranges.length > 0;
+  return line.ranges.some((_, rangeIndex) => !dismissed.has(matchKey(path, line.line, rangeIndex)));
 }
 
 /** The segments of a line: plain runs between its ranges, and its ranges as matches unless dismissed. */
