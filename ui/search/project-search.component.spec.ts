@@ -192,6 +192,32 @@ describe('ProjectSearchComponent', () => {
     expect(panel.query('[data-line-key="/w/f099.md:100"] mark[data-active]')).not.toBeNull();
   });
 
+  it('places the rows of wrapped lines edge to edge, and scrolling through them never moves the end', async () => {
+    const files: Record<string, string> = {};
+    for (let f = 0; f < 20; f++) {
+      files[`/w/f${String(f).padStart(2, '0')}.md`] = Array.from({ length: 30 }, (_, l) => `cat ${'x'.repeat((l * 37 + f * 11) % 400)}`).join('\n');
+    }
+    const panel = await panelWith(files);
+    await typeAndSearch(panel, 'cat');
+    const list = panel.query('[data-field="results"]')!;
+    const spacer = list.querySelector<HTMLElement>(':scope > div[style*="height"]')!;
+    const total = spacer.style.height;
+    const rowsInView = (): { top: number; bottom: number }[] =>
+      [...spacer.querySelectorAll<HTMLElement>('[data-row-index]')]
+        .sort((a, b) => Number(a.dataset['rowIndex']) - Number(b.dataset['rowIndex']))
+        .map((row) => ({ top: row.offsetTop, bottom: row.offsetTop + row.offsetHeight }));
+    for (let step = 0; list.scrollTop + list.clientHeight < list.scrollHeight - 1 && step < 200; step++) {
+      list.scrollTop += list.clientHeight;
+      list.dispatchEvent(new Event('scroll'));
+      await panel.settle();
+      const rows = rowsInView();
+      expect(rows.length).toBeGreaterThan(0);
+      rows.slice(1).forEach((row, i) => expect(row.top).toBe(rows[i].bottom));
+      expect(spacer.style.height).toBe(total);
+    }
+    expect(panel.query('[data-line-key="/w/f19.md:30"]')).not.toBeNull();
+  });
+
   it('names the unsaved documents that the page could not search', async () => {
     const panel = await panelWith({ '/w/a.md': 'abc', '/w/notes/b.md': 'abc' }, { '/w/notes/b.md': 'abc!' });
     panel.h.fs.searchResponse = { files: [{ path: '/w/a.md', lines: [{ line: 1, text: 'abc', ranges: [[0, 3]] }] }], matchCount: 1, truncated: false };

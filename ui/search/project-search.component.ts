@@ -34,19 +34,28 @@ import {
 import { baseName } from '../workspace/path-kinds';
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { ReplaceAllDialogComponent } from './replace-all-dialog.component';
-import { ResultRow, lineKeyOf, resultRowsOf, rowAt, rowTops } from './result-rows';
+import { ResultLineDirective } from './result-line.directive';
+import { LineResultRow, ResultRow, lineKeyOf, lineRowHeight, resultRowsOf, rowAt, rowTops } from './result-rows';
 import { ExpandDirection, SearchCoordinator, pathWithinRoot } from './search-coordinator';
 import { SearchFileResult, SearchLine } from './search-types';
 import { SearchStore } from './search.store';
 
-/** Heights the list assumes for rows it has not drawn yet (a line row per wrapped line of text). */
-const rowEstimates = { header: 30, expandUp: 20, expandDown: 20, line: 20 } as const;
-const estimatedCharWidth = 7.2;
+/** Heights of the rows of fixed height, and of each wrapped line of a line row. */
+const rowHeights = { header: 30, expandUp: 20, expandDown: 20, line: 20 } as const;
+/**
+ * What the list assumes of a line row's text until it has drawn one: the width of a character of the
+ * small monospaced font, and the room left beside the line number and the dismiss button.
+ */
+const assumedText = { charWidth: 7.2, margin: 104 } as const;
+/** The dismiss button and its gap, which a line without a match leaves to its text. */
+const dismissButtonRoom = 32;
 /** How far beyond the visible area rows are drawn, in pixels. */
 const overscan = 200;
 
-type LineRow = Extract<ResultRow, { kind: 'line' }>;
 type BlockRow = Extract<ResultRow, { kind: 'expandUp' | 'expandDown' }>;
+
+/** Tells one panel's row icons from another's, as their ids share the page. */
+let panelsMade = 0;
 
 /** Whether a key press belongs to an input-method composition. */
 function composing(event: Event): boolean {
@@ -57,7 +66,7 @@ function composing(event: Event): boolean {
 /** The screen of the search tab: the query and its options, the replace and filter rows, the results. */
 @Component({
   selector: 'app-project-search',
-  imports: [LucideAngularModule, NgTemplateOutlet, ReplaceAllDialogComponent, TranslocoPipe],
+  imports: [LucideAngularModule, NgTemplateOutlet, ReplaceAllDialogComponent, ResultLineDirective, TranslocoPipe],
   templateUrl: './project-search.component.html',
   host: {
     class: 'tw:flex tw:min-h-0 tw:min-w-0 tw:flex-1 tw:flex-col tw:bg-ruvo-surface tw:text-ruvo-text',
@@ -91,25 +100,31 @@ export class ProjectSearchComponent {
     replaceAll: ReplaceAll,
     previous: ChevronLeft,
     next: ChevronRight,
-    folded: ChevronRight,
-    open: ChevronDown,
-    expandUp: ChevronUp,
-    expandDown: ChevronDown,
-    dismiss: X,
     spinner: LoaderCircle,
   };
 
   /**
    * What every result row repeats, worked out once: the row buttons' labels (a pipe per row would run
-   * again at every check of every row in view) and the dismiss icon drawn as plain SVG, since an icon
-   * component per row is most of what a row costs to create while the list scrolls.
+   * again at every check of every row in view) and the row icons, drawn once as symbols that each row
+   * uses, since an icon component per row is most of what a row costs to create while the list scrolls.
    */
   protected readonly rowLabels = {
     dismissLine: translateSignal('search.dismissLine'),
+    dismissFile: translateSignal('search.dismissFile'),
+    openFile: translateSignal('search.openFile'),
     expandUp: translateSignal('search.expandUp'),
     expandDown: translateSignal('search.expandDown'),
   };
-  protected readonly dismissIconPaths = X.flatMap(([tag, attributes]) => (tag === 'path' ? [String(attributes['d'])] : []));
+  private readonly iconPrefix = `ruvo-search-${++panelsMade}-`;
+  private readonly rowIconData = { folded: ChevronRight, open: ChevronDown, expandUp: ChevronUp, expandDown: ChevronDown, dismiss: X };
+  protected readonly rowIcons = Object.entries(this.rowIconData).map(([name, icon]) => ({
+    id: this.iconPrefix + name,
+    paths: icon.filter(([tag]) => tag === 'path').map(([, attributes]) => String(attributes['d'])),
+  }));
+  protected readonly iconRefs = Object.fromEntries(Object.keys(this.rowIconData).map((name) => [name, `#${this.iconPrefix}${name}`])) as Record<
+    keyof typeof this.rowIconData,
+    string
+  >;
 
   /** The three option toggles, then the two that show a row. */
   readonly toggles = computed(() => [
@@ -141,14 +156,22 @@ export class ProjectSearchComponent {
   );
   private readonly scrollTop = signal(0);
   private readonly viewport = signal({ width: 800, height: 600 });
+  /** The character width and the text widths (with and without the dismiss button) of drawn line rows. */
+  private readonly textMetrics = signal<{ charWidth: number; withButton: number; withoutButton: number } | null>(null);
   /** Row heights: estimates until a row has been drawn, then its measured height (changed in place). */
   private readonly heights = computed(() => {
-    const charsPerLine = Math.max(20, Math.floor((this.viewport().width - 60) / estimatedCharWidth));
+    const metrics = this.textMetrics();
+    const charWidth = metrics?.charWidth ?? assumedText.charWidth;
+    const withButton = metrics?.withButton ?? this.viewport().width - assumedText.margin;
+    const withoutButton = metrics?.withoutButton ?? withButton + dismissButtonRoom;
+    const perLine = { withButton: Math.max(1, Math.floor(withButton / charWidth)), withoutButton: Math.max(1, Math.floor(withoutButton / charWidth)) };
     const rows = this.rows();
     const heights = new Float64Array(rows.length);
     rows.forEach((row, index) => {
       heights[index] =
-        row.kind === 'line' ? rowEstimates.line * Math.max(1, Math.ceil(row.line.text.length / charsPerLine)) : rowEstimates[row.kind];
+        row.kind === 'line'
+          ? lineRowHeight(row.line.text, row.hasMatches ? perLine.withButton : perLine.withoutButton, rowHeights.line)
+          : rowHeights[row.kind];
     });
     return heights;
   });
@@ -162,8 +185,10 @@ export class ProjectSearchComponent {
     const rows = this.rows();
     const top = this.scrollTop();
     const first = rowAt(tops, Math.max(0, top - overscan));
-    const last = rowAt(tops, top + this.viewport().height + overscan);
-    return { first, rows: rows.slice(first, last + 1), offset: tops[first] ?? 0, total: tops[tops.length - 1] ?? 0 };
+    const last = Math.min(rows.length - 1, rowAt(tops, top + this.viewport().height + overscan));
+    const shown: { row: ResultRow; index: number; top: number }[] = [];
+    for (let index = first; index <= last; index++) shown.push({ row: rows[index], index, top: tops[index] });
+    return { rows: shown, total: tops[tops.length - 1] ?? 0 };
   });
   /** The header of the file whose lines are at the top of the list, kept in sight while they scroll. */
   readonly pinnedHeader = computed(() => {
@@ -221,6 +246,7 @@ export class ProjectSearchComponent {
     const size = { width: container.clientWidth, height: container.clientHeight };
     const old = this.viewport();
     if (size.width === old.width && size.height === old.height) return;
+    if (size.width !== old.width) this.textMetrics.set(null);
     this.viewport.set(size);
   }
 
@@ -228,6 +254,7 @@ export class ProjectSearchComponent {
   private measureRows(): void {
     const container = this.resultsContainer()?.nativeElement;
     if (container === undefined) return;
+    if (untracked(() => this.textMetrics()) === null) this.learnTextMetrics(container);
     const heights = untracked(() => this.heights());
     let changed = false;
     for (const element of container.querySelectorAll<HTMLElement>('[data-row-index]')) {
@@ -239,6 +266,26 @@ export class ProjectSearchComponent {
       }
     }
     if (changed) this.measuredVersion.update((version) => version + 1);
+  }
+
+  /** Learns how wide the text of a line row is from the first drawn one, so estimates wrap like it. */
+  private learnTextMetrics(container: HTMLElement): void {
+    const texts = [...container.querySelectorAll<HTMLElement>('[data-line-key] [data-field="line-text"]')];
+    const withButton = texts.find((text) => text.nextElementSibling !== null);
+    const sample = withButton ?? texts[0];
+    if (sample === undefined || sample.clientWidth === 0) return;
+    const context = document.createElement('canvas').getContext('2d');
+    if (context === null) return;
+    context.font = getComputedStyle(sample).font;
+    const charWidth = context.measureText('0'.repeat(100)).width / 100;
+    if (!(charWidth > 0)) return;
+    const withoutButton = texts.find((text) => text.nextElementSibling === null);
+    const buttonWidth = withButton?.clientWidth;
+    this.textMetrics.set({
+      charWidth,
+      withButton: buttonWidth ?? sample.clientWidth - dismissButtonRoom,
+      withoutButton: withoutButton?.clientWidth ?? (buttonWidth ?? 0) + dismissButtonRoom,
+    });
   }
 
   protected onScroll(event: Event): void {
@@ -254,7 +301,7 @@ export class ProjectSearchComponent {
     const top = tops[index];
     const bottom = tops[index + 1];
     const view = container.clientHeight;
-    const covered = rowEstimates.header;
+    const covered = rowHeights.header;
     let target = container.scrollTop;
     if (top - covered < target) target = Math.max(0, top - covered);
     else if (bottom > target + view) target = bottom - view;
@@ -270,17 +317,19 @@ export class ProjectSearchComponent {
     return root !== null && relative !== path ? relative : baseName(path);
   }
 
-  protected isActive(row: LineRow, rangeIndex: number): boolean {
+  /** The index among the row's ranges of the active match when it is on this line, else -1. */
+  protected activeRangeOf(row: LineResultRow): number {
     const active = this.activeRef();
-    return rangeIndex >= 0 && active !== null && active.path === row.file.path && active.line === row.line.line && active.rangeIndex === rangeIndex;
+    return active !== null && active.path === row.file.path && active.line === row.line.line ? active.rangeIndex : -1;
   }
 
-  protected lineRow(row: ResultRow): LineRow | null {
-    return row.kind === 'line' ? row : null;
+  // The list's @switch has told the kinds apart already.
+  protected asLine(row: ResultRow): LineResultRow {
+    return row as LineResultRow;
   }
 
-  protected blockRow(row: ResultRow): BlockRow | null {
-    return row.kind === 'expandUp' || row.kind === 'expandDown' ? row : null;
+  protected asBlock(row: ResultRow): BlockRow {
+    return row as BlockRow;
   }
 
   jumpToLine(file: SearchFileResult, line: SearchLine): void {

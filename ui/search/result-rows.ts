@@ -42,9 +42,16 @@ class LazyLineRow implements LineResultRow {
     return (this.cached ??= segmentsOf(this.file.path, this.line, this.dismissed));
   }
 
+  // Asked of every row when the list estimates heights: answered from the ranges, without segments.
   get hasMatches(): boolean {
-    return (this.matches ??= this.segments.some((segment) => segment.match));
+    return (this.matches ??= lineHasMatches(this.file.path, this.line, this.dismissed));
   }
+}
+
+/** Whether at least one of the line's ranges is not dismissed. */
+export function lineHasMatches(path: string, line: SearchLine, dismissed: ReadonlySet<string>): boolean {
+  if (dismissed.size === 0) return line.ranges.length > 0;
+  return line.ranges.some((_, rangeIndex) => !dismissed.has(matchKey(path, line.line, rangeIndex)));
 }
 
 /** The segments of a line: plain runs between its ranges, and its ranges as matches unless dismissed. */
@@ -97,6 +104,11 @@ export function resultRowsOf({ files, dismissed, collapsed, lineCounts }: RowInp
     }
   }
   return rows;
+}
+
+/** The height of a line row whose text wraps anywhere after `perLine` characters. */
+export function lineRowHeight(text: string, perLine: number, lineHeight: number): number {
+  return lineHeight * Math.max(1, Math.ceil(text.length / perLine));
 }
 
 /** Row tops from heights: `tops[i]` is where row i starts, `tops[n]` the total height. */
