@@ -7,6 +7,7 @@ import { join } from 'node:path';
 
 import { PageActions, pressKeys, pressKeysUntil, typeText } from '../../tests/e2e/support/page-actions.mjs';
 import { appBinary, scratchHome, startWithAnswers } from '../../tests/e2e/support/webdriver.mjs';
+import { benchAppEnv } from '../app-env.mjs';
 
 const ROUNDS = Number(process.env.BENCH_ROUNDS ?? 5);
 const FILES = 200;
@@ -89,7 +90,7 @@ async function scrollThrough(app) {
 async function round() {
   const home = scratchHome();
   const project = makeProject(home);
-  const app = await startWithAnswers(home, [project], { settings: { viewMode: 'editor' } });
+  const app = await startWithAnswers(home, [project], { settings: { viewMode: 'editor' }, env: benchAppEnv });
   try {
     const s = new PageActions(app);
     await s.click('app-welcome [data-action="openFolder"]');
