@@ -2,6 +2,7 @@ import { Injectable, inject } from '@angular/core';
 
 import { ReplaceResponse, SearchOptions, SearchResponse } from '../search/search-types';
 import { DesktopBridge } from '../shell/desktop-bridge';
+import { FlatTree, openedFolderOf, treeOfFlat } from './flat-tree';
 import { FileNode, OpenedFile, OpenedFolder } from './workspace-types';
 
 /** One method per backend command of the workspace, documents, viewers and search. */
@@ -9,12 +10,13 @@ import { FileNode, OpenedFile, OpenedFolder } from './workspace-types';
 export class WorkspaceFs {
   private readonly desktop = inject(DesktopBridge);
 
+  /** The tree travels in its flat form, which a large folder reads and parses many times faster. */
   setRootDir(path: string, showHidden: boolean): Promise<OpenedFolder> {
-    return this.desktop.invoke('set_root_dir', { path, showHidden });
+    return this.desktop.invoke<FlatTree>('set_root_dir', { path, showHidden, flat: true }).then(openedFolderOf);
   }
 
   listTree(showHidden: boolean): Promise<FileNode[]> {
-    return this.desktop.invoke('list_tree', { showHidden });
+    return this.desktop.invoke<FlatTree>('list_tree', { showHidden, flat: true }).then(treeOfFlat);
   }
 
   openFile(path: string): Promise<OpenedFile> {
