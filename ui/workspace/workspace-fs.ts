@@ -12,11 +12,13 @@ export class WorkspaceFs {
 
   /** The tree travels in its flat form, which a large folder reads and parses many times faster. */
   setRootDir(path: string, showHidden: boolean): Promise<OpenedFolder> {
-    return this.desktop.invoke<FlatTree>('set_root_dir', { path, showHidden, flat: true }).then(openedFolderOf);
+    return this.desktop
+      .invoke<FlatTree>('set_root_dir', { path, showHidden, flat: true })
+      .then(inTasksOfTheirOwn(openedFolderOf));
   }
 
   listTree(showHidden: boolean): Promise<FileNode[]> {
-    return this.desktop.invoke<FlatTree>('list_tree', { showHidden, flat: true }).then(treeOfFlat);
+    return this.desktop.invoke<FlatTree>('list_tree', { showHidden, flat: true }).then(inTasksOfTheirOwn(treeOfFlat));
   }
 
   openFile(path: string): Promise<OpenedFile> {
@@ -90,6 +92,21 @@ export class WorkspaceFs {
   clearWorkspace(): Promise<null> {
     return this.desktop.invoke('clear_workspace', {});
   }
+}
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
+
+/**
+ * Builds a large folder's entries in a task of its own, between the one that parsed the answer and the one
+ * that shows them, so that a frame can come between each of them.
+ */
+function inTasksOfTheirOwn<T>(build: (flat: FlatTree) => T): (flat: FlatTree) => Promise<T> {
+  return async (flat) => {
+    await nextTask();
+    const built = build(flat);
+    await nextTask();
+    return built;
+  };
 }
 
 function searchArguments(options: SearchOptions): SearchOptions {
