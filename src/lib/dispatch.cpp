@@ -40,6 +40,11 @@ constexpr State<RuvoState> kRuvo{};
 constexpr State<PtyManager> kPty{};
 constexpr State<WatchManager> kWatches{};
 
+// The page asks for the tree's flat form with `flat`; every other caller gets the nested one.
+ruvo::TreeForm tree_form(std::optional<bool> flat) {
+  return flat.value_or(false) ? ruvo::TreeForm::flat : ruvo::TreeForm::nested;
+}
+
 const std::array<Entry, 32> kTable{{
     {"greet",
      [](const Reader& r, CallContext&) {
@@ -52,8 +57,23 @@ const std::array<Entry, 32> kTable{{
        return Reply::null();
      }},
     {"set_root_dir",
-     [](const Reader& r, CallContext&) { return call_with(r, ruvo::set_root_dir, String{"path"}, Bool{"showHidden"}, kRuvo); }},
-    {"list_tree", [](const Reader& r, CallContext&) { return call_with(r, ruvo::list_tree, Bool{"showHidden"}, kRuvo); }},
+     [](const Reader& r, CallContext&) {
+       return call_with(
+           r,
+           [](std::string path, bool show_hidden, std::optional<bool> flat, RuvoState& state) {
+             return ruvo::set_root_dir(std::move(path), show_hidden, state, tree_form(flat));
+           },
+           String{"path"}, Bool{"showHidden"}, OptBool{"flat"}, kRuvo);
+     }},
+    {"list_tree",
+     [](const Reader& r, CallContext&) {
+       return call_with(
+           r,
+           [](bool show_hidden, std::optional<bool> flat, RuvoState& state) {
+             return ruvo::list_tree(show_hidden, state, tree_form(flat));
+           },
+           Bool{"showHidden"}, OptBool{"flat"}, kRuvo);
+     }},
     {"take_pending_open_paths",
      [](const Reader& r, CallContext&) { return call_with(r, ruvo::take_pending_open_paths, kRuvo); }},
     {"open_file", [](const Reader& r, CallContext&) { return call_with(r, ruvo::open_file, String{"path"}, kRuvo); }},

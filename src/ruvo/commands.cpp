@@ -69,7 +69,7 @@ Status follow_opened_file(RuvoState& state, const std::string& old_path, const s
 
 }  // namespace
 
-Reply set_root_dir(std::string path, bool show_hidden, RuvoState& state) {
+Reply set_root_dir(std::string path, bool show_hidden, RuvoState& state, TreeForm form) {
   if (!is_absolute(path)) return Reply::error("absoluteRequired");
   if (has_parent_ref(path)) return Reply::error("parentRef");
   auto canonical = canonicalize(path);
@@ -79,18 +79,21 @@ Reply set_root_dir(std::string path, bool show_hidden, RuvoState& state) {
   if (!tree.ok()) return Reply::error(tree.error());
   if (Status set = state.root_dir.replace(canonical.value()); !set.ok()) return Reply::error(set.error());
   if (Status cleared = state.opened_file.replace(std::nullopt); !cleared.ok()) return Reply::error(cleared.error());
+  const std::string root = support::decode_lossy(canonical.value());
+  if (form == TreeForm::flat) return Reply::value(to_flat_json(root, tree.value()));
   Json folder = Json::object();
-  folder["root"] = text_of_path(canonical.value());
+  folder["root"] = root;
   folder["tree"] = to_json(tree.value());
   return Reply::value(std::move(folder));
 }
 
-Reply list_tree(bool show_hidden, RuvoState& state) {
+Reply list_tree(bool show_hidden, RuvoState& state, TreeForm form) {
   auto root = copy_root(state);
   if (!root.ok()) return Reply::error(root.error());
   if (!root.value()) return Reply::error("noWorkspace");
-  return Reply::from(build_tree(*root.value(), show_hidden),
-                     [](const std::vector<FileNode>& nodes) { return to_json(nodes); });
+  return Reply::from(build_tree(*root.value(), show_hidden), [&](const std::vector<FileNode>& nodes) {
+    return form == TreeForm::flat ? to_flat_json(support::decode_lossy(*root.value()), nodes) : to_json(nodes);
+  });
 }
 
 Reply take_pending_open_paths(RuvoState& state) {

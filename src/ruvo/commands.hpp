@@ -8,8 +8,12 @@
 
 namespace app_lib::ruvo {
 
-Reply set_root_dir(std::string path, bool show_hidden, RuvoState& state);
-Reply list_tree(bool show_hidden, RuvoState& state);
+// How `set_root_dir` and `list_tree` write the tree: as nested `FileNode`s, or in the flat form the
+// page asks for (`to_flat_json`), which `set_root_dir` answers in place of the whole `OpenedFolder`.
+enum class TreeForm { nested, flat };
+
+Reply set_root_dir(std::string path, bool show_hidden, RuvoState& state, TreeForm form = TreeForm::nested);
+Reply list_tree(bool show_hidden, RuvoState& state, TreeForm form = TreeForm::nested);
 Reply take_pending_open_paths(RuvoState& state);
 Reply open_file(std::string path, RuvoState& state);
 Reply read_file(std::string path, RuvoState& state);

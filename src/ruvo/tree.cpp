@@ -64,4 +64,31 @@ Json to_json(const std::vector<FileNode>& nodes) {
   return list;
 }
 
+namespace {
+
+void append_flat(const std::vector<FileNode>& nodes, std::string& names, Json& folders, std::size_t& count) {
+  for (const FileNode& node : nodes) {
+    if (count++ > 0) names += '/';
+    names += node.name;
+    if (!node.is_dir) continue;
+    folders.push_back(count - 1);
+    folders.push_back(node.children.size());
+    append_flat(node.children, names, folders, count);
+  }
+}
+
+}  // namespace
+
+Json to_flat_json(const std::string& root, const std::vector<FileNode>& nodes) {
+  std::string names;
+  Json folders = Json::array();
+  std::size_t count = 0;
+  append_flat(nodes, names, folders, count);
+  Json flat = Json::object();
+  flat["root"] = root;
+  flat["names"] = std::move(names);
+  flat["folders"] = std::move(folders);
+  return flat;
+}
+
 }  // namespace app_lib::ruvo

@@ -35,4 +35,10 @@ Result<std::vector<FileNode>> build_tree(const std::string& folder, bool show_hi
 Json to_json(const FileNode& node);
 Json to_json(const std::vector<FileNode>& nodes);
 
+// The tree in its flat form, a fraction of the nested one's size for the page to read: `root`, the
+// entries' `names` in tree order (a folder, its entries, then its next sibling) joined by "/", which no
+// name holds, and `folders`, a position in that order and the number of entries for each folder. Every
+// path is the root's joined with the names down to the entry.
+Json to_flat_json(const std::string& root, const std::vector<FileNode>& nodes);
+
 }  // namespace app_lib::ruvo

@@ -83,6 +83,34 @@ TEST(TreeCommands, OrderSkippedHiddenAndLinks) {
                    });
 }
 
+TEST(TreeCommands, FlatFormListsEntriesInTreeOrderWithTheirFolderSizes) {
+  TempTree tree;
+  std::string r = tree.root();
+  tree.file("top.md");
+  tree.file("b/x.md");
+  tree.file("a/deep/one.md");
+  tree.file("a/deep/two.md");
+  tree.file("a/mid.md");
+  tree.folder("a/empty");
+  tree.file(".hidden/h.md");
+  const std::string visible =
+      R"("names":"a/deep/one.md/two.md/empty/mid.md/b/x.md/top.md","folders":[0,3,1,2,4,0,6,1])";
+  RuvoState state;
+  run_steps(
+      state,
+      {
+          {"set the root in the flat form", [&](RuvoState& s) { return set_root_dir(r, false, s, TreeForm::flat); },
+           R"(ok {"root":")" + r + R"(",)" + visible + "}"},
+          {"list in the flat form", [](RuvoState& s) { return list_tree(false, s, TreeForm::flat); },
+           R"(ok {"root":")" + r + R"(",)" + visible + "}"},
+          {"hidden entries take their place in the order",
+           [](RuvoState& s) { return list_tree(true, s, TreeForm::flat); },
+           R"(ok {"root":")" + r +
+               R"(","names":".hidden/h.md/a/deep/one.md/two.md/empty/mid.md/b/x.md/top.md","folders":[0,1,2,3,3,2,6,0,8,1]})"},
+      });
+  EXPECT_EQ(show(list_tree(false, state)).rfind(R"(ok [{"name":"a")", 0), 0u) << "the nested form stays the default";
+}
+
 TEST(TreeCommands, SetRootDirErrorsAndLinkedRoot) {
   TempTree tree;
   std::string root = tree.folder("ws");

@@ -36,9 +36,22 @@ function setUp(isDesktop: boolean): RecordingBridge {
 }
 
 describe('WorkspaceFs', () => {
-  const cases: { name: string; call: (fs: WorkspaceFs) => Promise<unknown>; cmd: string; args: string }[] = [
-    { name: 'setRootDir', call: (fs) => fs.setRootDir('/w', true), cmd: 'set_root_dir', args: '{"path":"/w","showHidden":true}' },
-    { name: 'listTree', call: (fs) => fs.listTree(false), cmd: 'list_tree', args: '{"showHidden":false}' },
+  const flat = { root: '/w', names: '', folders: [] };
+  const cases: { name: string; call: (fs: WorkspaceFs) => Promise<unknown>; cmd: string; args: string; answer?: unknown }[] = [
+    {
+      name: 'setRootDir asks for the flat tree',
+      call: (fs) => fs.setRootDir('/w', true),
+      cmd: 'set_root_dir',
+      args: '{"path":"/w","showHidden":true,"flat":true}',
+      answer: flat,
+    },
+    {
+      name: 'listTree asks for the flat tree',
+      call: (fs) => fs.listTree(false),
+      cmd: 'list_tree',
+      args: '{"showHidden":false,"flat":true}',
+      answer: flat,
+    },
     { name: 'openFile', call: (fs) => fs.openFile('/a.md'), cmd: 'open_file', args: '{"path":"/a.md"}' },
     { name: 'openFileBinary', call: (fs) => fs.openFileBinary('/a.png'), cmd: 'open_file_binary', args: '{"path":"/a.png"}' },
     { name: 'readFile', call: (fs) => fs.readFile('/a.md'), cmd: 'read_file', args: '{"path":"/a.md"}' },
@@ -74,6 +87,7 @@ describe('WorkspaceFs', () => {
   for (const c of cases) {
     it(`${c.name} sends ${c.cmd}`, async () => {
       const bridge = setUp(true);
+      bridge.answer = c.answer ?? null;
       await c.call(TestBed.inject(WorkspaceFs));
       expect(bridge.calls.map((call) => [call.cmd, JSON.stringify(call.args)])).toEqual([[c.cmd, c.args]]);
     });

@@ -2,6 +2,7 @@ import { Injectable, inject } from '@angular/core';
 
 import { ReplaceResponse, SearchOptions, SearchResponse } from '../search/search-types';
 import { DesktopBridge } from '../shell/desktop-bridge';
+import { FlatTree, openedFolderOf, treeOfFlat } from './flat-tree';
 import { FileNode, OpenedFile, OpenedFolder } from './workspace-types';
 
 /** One method per backend command of the workspace, documents, viewers and search. */
@@ -9,12 +10,15 @@ import { FileNode, OpenedFile, OpenedFolder } from './workspace-types';
 export class WorkspaceFs {
   private readonly desktop = inject(DesktopBridge);
 
+  /** The tree travels in its flat form, which a large folder reads and parses many times faster. */
   setRootDir(path: string, showHidden: boolean): Promise<OpenedFolder> {
-    return this.desktop.invoke('set_root_dir', { path, showHidden });
+    return this.desktop
+      .invoke<FlatTree>('set_root_dir', { path, showHidden, flat: true })
+      .then(inTasksOfTheirOwn(openedFolderOf));
   }
 
   listTree(showHidden: boolean): Promise<FileNode[]> {
-    return this.desktop.invoke('list_tree', { showHidden });
+    return this.desktop.invoke<FlatTree>('list_tree', { showHidden, flat: true }).then(inTasksOfTheirOwn(treeOfFlat));
   }
 
   openFile(path: string): Promise<OpenedFile> {
@@ -88,6 +92,21 @@ export class WorkspaceFs {
   clearWorkspace(): Promise<null> {
     return this.desktop.invoke('clear_workspace', {});
   }
+}
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
+
+/**
+ * Builds a large folder's entries in a task of its own, between the one that parsed the answer and the one
+ * that shows them, so that a frame can come between each of them.
+ */
+function inTasksOfTheirOwn<T>(build: (flat: FlatTree) => T): (flat: FlatTree) => Promise<T> {
+  return async (flat) => {
+    await nextTask();
+    const built = build(flat);
+    await nextTask();
+    return built;
+  };
 }
 
 function searchArguments(options: SearchOptions): SearchOptions {

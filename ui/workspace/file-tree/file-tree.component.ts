@@ -61,13 +61,22 @@ export function hintIndent(depth: number): number {
   return depth * 16 + 42;
 }
 
-/** The outlines of an icon's paths (the row icons are drawn with paths only). */
-function iconPaths(icon: LucideIconData): string[] {
-  return icon.filter(([tag]) => tag === 'path').map(([, attributes]) => String(attributes['d']));
+/**
+ * An icon's outlines as a CSS image (the row icons are drawn with paths only). A row paints it as a mask
+ * in its text colour, which costs a row created while scrolling far less than an inline SVG drawing.
+ */
+function iconImage(icon: LucideIconData): string {
+  const paths = icon
+    .filter(([tag]) => tag === 'path')
+    .map(([, attributes]) => `<path d="${String(attributes['d'])}"/>`)
+    .join('');
+  const svg =
+    '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="black" stroke-width="2" ' +
+    `stroke-linecap="round" stroke-linejoin="round">${paths}</svg>`;
+  return `url("data:image/svg+xml,${encodeURIComponent(svg)}")`;
 }
 
-/** Tells the row icons of one tree from another's, as their ids share the page. */
-let treesMade = 0;
+const rowIcons = { chevron: ChevronRight, file: FileText, folder: Folder, 'folder-open': FolderOpen };
 
 const noGuides: number[] = [];
 
@@ -82,6 +91,26 @@ const overscanRows = 12;
   selector: 'app-file-tree',
   imports: [LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
   templateUrl: './file-tree.component.html',
+  styles: `
+    .ruvo-tree-icon {
+      background-color: currentColor;
+      mask-position: center;
+      mask-size: contain;
+      mask-repeat: no-repeat;
+    }
+    .ruvo-tree-chevron {
+      mask-image: var(--ruvo-tree-chevron);
+    }
+    .ruvo-tree-file {
+      mask-image: var(--ruvo-tree-file);
+    }
+    .ruvo-tree-folder {
+      mask-image: var(--ruvo-tree-folder);
+    }
+    .ruvo-tree-folder-open {
+      mask-image: var(--ruvo-tree-folder-open);
+    }
+  `,
   // The rows' clicks and keys are taken here, once for the tree, so that a row costs no listeners of its own.
   host: {
     class: 'tw:block tw:text-sm',
@@ -162,18 +191,7 @@ export class FileTreeComponent {
       .filter((shown) => shown.row.kind !== 'node');
   });
 
-  protected readonly icons = { chevron: ChevronRight, file: FileText, folder: Folder, folderOpen: FolderOpen };
-  private readonly iconPrefix = `ruvo-tree-${++treesMade}-`;
-  protected readonly rowIcons = Object.entries(this.icons).map(([name, icon]) => ({
-    id: this.iconPrefix + name,
-    paths: iconPaths(icon),
-  }));
-  protected readonly iconRefs = {
-    chevron: `#${this.iconPrefix}chevron`,
-    file: `#${this.iconPrefix}file`,
-    folder: `#${this.iconPrefix}folder`,
-    folderOpen: `#${this.iconPrefix}folderOpen`,
-  };
+  protected readonly icons = { file: FileText, folder: Folder };
   protected readonly hintIndent = hintIndent;
 
   /** Enter confirming an input-method composition in a create or rename field is not a submission. */
@@ -184,6 +202,7 @@ export class FileTreeComponent {
 
   constructor() {
     const host = this.viewport.host;
+    for (const [name, icon] of Object.entries(rowIcons)) host.style.setProperty(`--ruvo-tree-${name}`, iconImage(icon));
     host.addEventListener('focusin', (event) => {
       const path = (event.target as HTMLElement).closest('[data-path]')?.getAttribute('data-path') ?? null;
       this.focusedKey.set(path);

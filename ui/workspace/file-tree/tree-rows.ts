@@ -65,6 +65,8 @@ export class ShownEntries {
       const toggled = previous.toggled(expanded);
       if (toggled !== null) return toggled;
     }
+    // With every folder closed (a folder just opened) the shown entries are the top-level ones as they are.
+    if (expanded.size === 0) return new ShownEntries(tree, expanded, tree, new Array<number>(tree.length).fill(0));
     const into = { nodes: [] as FileNode[], depths: [] as number[] };
     appendShown(tree, 0, expanded, into);
     return new ShownEntries(tree, expanded, into.nodes, into.depths);
