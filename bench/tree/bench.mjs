@@ -10,6 +10,7 @@ import { join } from 'node:path';
 
 import { PageActions } from '../../tests/e2e/support/page-actions.mjs';
 import { scratchHome, startWithAnswers } from '../../tests/e2e/support/webdriver.mjs';
+import { benchAppEnv } from '../app-env.mjs';
 
 const runs = Number(process.env.RUVO_TREE_RUNS ?? 5);
 const sizes = (process.env.RUVO_TREE_SIZES ?? '5000,100000').split(',').map(Number);
@@ -81,7 +82,7 @@ async function oneRun(size, folder) {
   const warmUp = join(home.root, 'warm-up');
   mkdirSync(warmUp);
   writeFileSync(join(warmUp, 'a.md'), '');
-  const app = await startWithAnswers(home, [warmUp, folder]);
+  const app = await startWithAnswers(home, [warmUp, folder], { env: benchAppEnv });
   try {
     const s = new PageActions(app);
     await app.waitFor('document.querySelector("app-welcome") !== null');
