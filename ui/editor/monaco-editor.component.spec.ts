@@ -95,11 +95,18 @@ describe('MonacoEditorComponent', () => {
 
   it('a large document is edited without the helpers that go over its whole text, and a small one gets them back', async () => {
     const option = (await TestBed.inject(MonacoLoader).load()).editor.EditorOption;
-    const helpers = () => [editor().getOption(option.folding), editor().getOption(option.stickyScroll).enabled];
+    const helpers = () => [
+      editor().getOption(option.folding),
+      editor().getOption(option.stickyScroll).enabled,
+      editor().getOption(option.bracketPairColorization).enabled,
+      editor().getOption(option.guides).indentation,
+      editor().getOption(option.links),
+      editor().getOption(option.unicodeHighlighting).ambiguousCharacters,
+    ];
     const ordinary = helpers();
-    expect(ordinary[0]).toBe(true);
+    expect(ordinary).toEqual([true, true, true, true, true, true]);
     switchTo('/w/large.md', lines(60000, 'L'));
-    expect(helpers()).toEqual([false, false]);
+    expect(helpers()).toEqual([false, false, false, false, false, false]);
     expect(editor().getOption(option.quickSuggestions)).toEqual({ other: 'off', comments: 'off', strings: 'off' });
     switchTo('/w/a.md', lines(100, 'A'));
     expect(helpers()).toEqual(ordinary);

@@ -32,9 +32,12 @@ export function scrollProgressOf(scrollTop: number, contentHeight: number, visib
 export const largeDocument = 512 * 1024;
 
 /**
- * For a large document, the helpers that go over the whole text after every keystroke or cursor move
- * (folding regions, the sticky headings built from them, suggestions while typing, highlights of the word
- * or selection under the cursor) are off, so that typing stays within a frame.
+ * For a large document, the helpers that go over its whole text are off, so that opening it and typing
+ * stay within a frame: folding regions and the sticky headings built from them, suggestions while typing,
+ * highlights of the word or selection under the cursor, bracket-pair colours and guides (which parse the
+ * whole text on first paint), indentation guides (which scan far around the cursor in deeply indented
+ * text), and link detection and unusual-character highlights (which copy the whole text to the editor's
+ * worker and scan it there after every change).
  */
 const largeDocumentOptions: editor.IEditorOptions = {
   folding: false,
@@ -42,6 +45,10 @@ const largeDocumentOptions: editor.IEditorOptions = {
   quickSuggestions: false,
   occurrencesHighlight: 'off',
   selectionHighlight: false,
+  bracketPairColorization: { enabled: false },
+  guides: { bracketPairs: false, indentation: false, highlightActiveIndentation: false },
+  links: false,
+  unicodeHighlight: { nonBasicASCII: false, ambiguousCharacters: false, invisibleCharacters: false },
 };
 
 /** One code-editor instance that shows the model of `documentKey` and reports edits, cursor and scroll. */
@@ -142,6 +149,10 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       quickSuggestions: created.getOption(option.quickSuggestions),
       occurrencesHighlight: created.getOption(option.occurrencesHighlight),
       selectionHighlight: created.getOption(option.selectionHighlight),
+      bracketPairColorization: created.getOption(option.bracketPairColorization),
+      guides: created.getOption(option.guides),
+      links: created.getOption(option.links),
+      unicodeHighlight: created.getOption(option.unicodeHighlighting),
     };
     const unregister = registerEditorForMenu(created);
     this.disposables.push({ dispose: unregister });
