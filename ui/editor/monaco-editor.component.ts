@@ -135,7 +135,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       readOnly: this.readOnly(),
       automaticLayout: true,
       lineNumbers: 'on',
-      minimap: { enabled: false },
+      // Section headers are drawn only in the minimap; finding them copies the text to the worker.
+      minimap: { enabled: false, showRegionSectionHeaders: false, showMarkSectionHeaders: false },
       scrollBeyondLastLine: false,
       fontSize: 13,
       tabSize: 2,
