@@ -112,6 +112,22 @@ describe('MonacoEditorComponent', () => {
     expect(helpers()).toEqual(ordinary);
   });
 
+  it('a large document is attached a frame later with its pending cursor; a switch away before then wins', async () => {
+    const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+    const large = lines(60000, 'L');
+    switchTo('/w/large.md', large, { line: 500, column: 3 });
+    expect(editor().getModel()).toBeNull();
+    await nextFrame();
+    expect(model().getValue()).toBe(large);
+    expect(editor().getPosition()).toMatchObject({ lineNumber: 500, column: 3 });
+    switchTo('/w/b.md', 'B');
+    switchTo('/w/large.md', large);
+    switchTo('/w/c.md', 'C');
+    await nextFrame();
+    expect(model().getValue()).toBe('C');
+    expect(host.text()).toBe('C');
+  });
+
   it('a late echo of an earlier text never overwrites keys typed after it', () => {
     const type = (text: string) => editor().trigger('keyboard', 'type', { text });
     editor().setPosition({ lineNumber: 1, column: 1 });

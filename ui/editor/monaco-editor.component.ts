@@ -86,6 +86,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
    */
   private readonly reported: string[] = [];
   private readonly disposables: IDisposable[] = [];
+  /** The model of a large document waiting for the next frame to be attached, and how to call that off. */
+  private pending: { model: editor.ITextModel; cancel: () => void; position: boolean } | null = null;
 
   /** The editor instance once created (for hosts and tests). */
   get instance(): editor.IStandaloneCodeEditor | undefined {
@@ -107,7 +109,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     // text into another document's model.
     if (changes['documentKey'] || changes['value']) this.syncDocument();
     if (changes['language']) {
-      const attached = this.editor.getModel();
+      const attached = this.shownModel();
       if (attached) this.monaco?.editor.setModelLanguage(attached, this.language());
     }
     if (changes['theme']) this.monaco?.editor.setTheme(this.theme());
@@ -117,6 +119,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
 
   ngOnDestroy(): void {
     this.destroyed = true;
+    this.cancelPending();
     for (const disposable of this.disposables.splice(0)) disposable.dispose();
     if (this.editor) {
       if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, this.editor.saveViewState());
@@ -190,17 +193,32 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     const value = this.value();
     if (key !== this.currentKey) {
       this.reported.length = 0;
+      this.cancelPending();
       if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, shown.saveViewState());
       const next = this.registry.getOrCreate(monaco, key, value, this.language());
       if (next.getValue() !== value) next.setValue(value);
-      shown.updateOptions(next.getValueLength() > largeDocument ? largeDocumentOptions : this.ordinaryOptions);
-      timeEditorPhase('set-model', () => shown.setModel(next));
-      const saved = this.registry.viewState(key);
-      if (saved) shown.restoreViewState(saved);
       this.currentKey = key;
+      const large = next.getValueLength() > largeDocument;
+      shown.updateOptions(large ? largeDocumentOptions : this.ordinaryOptions);
+      if (!large) {
+        this.attach(shown, key, next);
+        return;
+      }
+      // Creating a large document's model and laying out its lines each take a good part of a frame, so
+      // the model is attached in the next one. Until then the editor shows no document and takes no keys:
+      // nothing typed can reach the document left behind.
+      shown.setModel(null);
+      const frame = requestAnimationFrame(() => {
+        const position = this.pending?.position ?? false;
+        this.pending = null;
+        if (next.isDisposed() || this.currentKey !== key) return;
+        this.attach(shown, key, next);
+        if (position) this.applyRestorePosition();
+      });
+      this.pending = { model: next, cancel: () => cancelAnimationFrame(frame), position: false };
       return;
     }
-    const attached = shown.getModel();
+    const attached = this.shownModel();
     if (!attached) return;
     // The parent handing back the text this editor reported last, as it does after every keystroke: the
     // model holds it already, and no copy of the whole text is taken.
@@ -219,7 +237,27 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     }
   }
 
+  private attach(shown: editor.IStandaloneCodeEditor, key: string, model: editor.ITextModel): void {
+    timeEditorPhase('set-model', () => shown.setModel(model));
+    const saved = this.registry.viewState(key);
+    if (saved) shown.restoreViewState(saved);
+  }
+
+  /** The model the editor shows, or the one it is about to show. */
+  private shownModel(): editor.ITextModel | null {
+    return this.pending?.model ?? this.editor?.getModel() ?? null;
+  }
+
+  private cancelPending(): void {
+    this.pending?.cancel();
+    this.pending = null;
+  }
+
   private applyRestorePosition(): void {
+    if (this.pending) {
+      this.pending.position = true;
+      return;
+    }
     const position = this.restorePosition();
     const shown = this.editor;
     if (!position || !shown || !shown.getModel()) return;
