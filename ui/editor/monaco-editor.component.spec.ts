@@ -94,7 +94,8 @@ describe('MonacoEditorComponent', () => {
   });
 
   it('a large document is edited without the helpers that go over its whole text, and a small one gets them back', async () => {
-    const option = (await TestBed.inject(MonacoLoader).load()).editor.EditorOption;
+    const monaco = await TestBed.inject(MonacoLoader).load();
+    const option = monaco.editor.EditorOption;
     const helpers = () => [
       editor().getOption(option.folding),
       editor().getOption(option.stickyScroll).enabled,
@@ -107,6 +108,7 @@ describe('MonacoEditorComponent', () => {
     expect(ordinary).toEqual([true, true, true, true, true, true]);
     switchTo('/w/large.md', lines(60000, 'L'));
     expect(helpers()).toEqual([false, false, false, false, false, false]);
+    expect(registry.getOrCreate(monaco, '/w/large.md', '', 'markdown').getOptions().bracketPairColorizationOptions.enabled).toBe(false);
     expect(editor().getOption(option.quickSuggestions)).toEqual({ other: 'off', comments: 'off', strings: 'off' });
     switchTo('/w/a.md', lines(100, 'A'));
     expect(helpers()).toEqual(ordinary);

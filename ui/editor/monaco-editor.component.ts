@@ -200,6 +200,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       this.currentKey = key;
       const large = next.getValueLength() > largeDocument;
       shown.updateOptions(large ? largeDocumentOptions : this.ordinaryOptions);
+      // Bracket colours are the model's own option: left on, the first paint parses the whole text.
+      if (large) next.updateOptions({ bracketColorizationOptions: { enabled: false, independentColorPoolPerBracketType: false } });
       if (!large) {
         this.attach(shown, key, next);
         return;
