@@ -209,15 +209,22 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       // Creating a large document's model and laying out its lines each take a good part of a frame, so
       // the model is attached in the next one. Until then the editor shows no document and takes no keys:
       // nothing typed can reach the document left behind.
+      // A hidden window draws no frames: the timer attaches it there.
       shown.setModel(null);
-      const frame = requestAnimationFrame(() => {
+      const attachPending = () => {
         const position = this.pending?.position ?? false;
-        this.pending = null;
+        this.cancelPending();
         if (next.isDisposed() || this.currentKey !== key) return;
         this.attach(shown, key, next);
         if (position) this.applyRestorePosition();
-      });
-      this.pending = { model: next, cancel: () => cancelAnimationFrame(frame), position: false };
+      };
+      const frame = requestAnimationFrame(attachPending);
+      const timer = setTimeout(attachPending, 200);
+      const cancel = () => {
+        cancelAnimationFrame(frame);
+        clearTimeout(timer);
+      };
+      this.pending = { model: next, cancel, position: false };
       return;
     }
     const attached = this.shownModel();
