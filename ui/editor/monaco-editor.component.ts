@@ -198,33 +198,29 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       const next = this.registry.getOrCreate(monaco, key, value, this.language());
       if (next.getValue() !== value) next.setValue(value);
       this.currentKey = key;
-      const large = next.getValueLength() > largeDocument;
-      shown.updateOptions(large ? largeDocumentOptions : this.ordinaryOptions);
-      // Bracket colours are the model's own option: left on, the first paint parses the whole text.
-      if (large) next.updateOptions({ bracketColorizationOptions: { enabled: false, independentColorPoolPerBracketType: false } });
-      if (!large) {
+      if (next.getValueLength() <= largeDocument) {
+        shown.updateOptions(this.ordinaryOptions);
         this.attach(shown, key, next);
         return;
       }
-      // Creating a large document's model and laying out its lines each take a good part of a frame, so
-      // the model is attached in the next one. Until then the editor shows no document and takes no keys:
-      // nothing typed can reach the document left behind.
-      // A hidden window draws no frames: the timer attaches it there.
+      // Creating a large document's model, changing the editor's options and laying out the model's lines
+      // each take a good part of a frame, so each gets a frame of its own. Until then the editor shows no
+      // document and takes no keys: nothing typed can reach the document left behind.
       shown.setModel(null);
-      const attachPending = () => {
-        const position = this.pending?.position ?? false;
-        this.cancelPending();
-        if (next.isDisposed() || this.currentKey !== key) return;
-        this.attach(shown, key, next);
-        if (position) this.applyRestorePosition();
-      };
-      const frame = requestAnimationFrame(attachPending);
-      const timer = setTimeout(attachPending, 200);
-      const cancel = () => {
-        cancelAnimationFrame(frame);
-        clearTimeout(timer);
-      };
-      this.pending = { model: next, cancel, position: false };
+      this.pending = { model: next, cancel: () => undefined, position: false };
+      this.afterFrame(() => {
+        shown.updateOptions(largeDocumentOptions);
+        this.afterFrame(() => {
+          const position = this.pending?.position ?? false;
+          this.pending = null;
+          if (next.isDisposed()) return;
+          // Bracket colours are the model's own option too, which a change of the editor's options resets:
+          // left on, the first paint parses the whole text.
+          next.updateOptions({ bracketColorizationOptions: { enabled: false, independentColorPoolPerBracketType: false } });
+          this.attach(shown, key, next);
+          if (position) this.applyRestorePosition();
+        });
+      });
       return;
     }
     const attached = this.shownModel();
@@ -255,6 +251,26 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   /** The model the editor shows, or the one it is about to show. */
   private shownModel(): editor.ITextModel | null {
     return this.pending?.model ?? this.editor?.getModel() ?? null;
+  }
+
+  /**
+   * Runs a step of the pending attachment at the next frame, or after a short wait in a hidden window,
+   * which draws no frames; a tab switch before then calls it off.
+   */
+  private afterFrame(work: () => void): void {
+    const pending = this.pending;
+    if (!pending) return;
+    const cancel = () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+    const run = () => {
+      cancel();
+      work();
+    };
+    const frame = requestAnimationFrame(run);
+    const timer = setTimeout(run, 200);
+    pending.cancel = cancel;
   }
 
   private cancelPending(): void {
