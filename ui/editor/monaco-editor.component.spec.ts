@@ -46,6 +46,11 @@ class EditorHost {
   readonly editorComponent = viewChild(MonacoEditorComponent);
 }
 
+/** A large document is shown over the frames after the one that opens it. */
+const frames = async (count: number): Promise<void> => {
+  for (let i = 0; i < count; i++) await new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+};
+
 const lines = (count: number, prefix: string): string =>
   Array.from({ length: count }, (_, i) => `${prefix} line ${i + 1}`).join('\n');
 
@@ -94,15 +99,40 @@ describe('MonacoEditorComponent', () => {
   });
 
   it('a large document is edited without the helpers that go over its whole text, and a small one gets them back', async () => {
-    const option = (await TestBed.inject(MonacoLoader).load()).editor.EditorOption;
-    const helpers = () => [editor().getOption(option.folding), editor().getOption(option.stickyScroll).enabled];
+    const monaco = await TestBed.inject(MonacoLoader).load();
+    const option = monaco.editor.EditorOption;
+    const helpers = () => [
+      editor().getOption(option.folding),
+      editor().getOption(option.stickyScroll).enabled,
+      editor().getOption(option.bracketPairColorization).enabled,
+      editor().getOption(option.guides).indentation,
+      editor().getOption(option.links),
+      editor().getOption(option.unicodeHighlighting).ambiguousCharacters,
+    ];
     const ordinary = helpers();
-    expect(ordinary[0]).toBe(true);
+    expect(ordinary).toEqual([true, true, true, true, true, true]);
     switchTo('/w/large.md', lines(60000, 'L'));
-    expect(helpers()).toEqual([false, false]);
+    await frames(2);
+    expect(helpers()).toEqual([false, false, false, false, false, false]);
+    expect(registry.getOrCreate(monaco, '/w/large.md', '', 'markdown').getOptions().bracketPairColorizationOptions.enabled).toBe(false);
     expect(editor().getOption(option.quickSuggestions)).toEqual({ other: 'off', comments: 'off', strings: 'off' });
     switchTo('/w/a.md', lines(100, 'A'));
     expect(helpers()).toEqual(ordinary);
+  });
+
+  it('a large document is attached a frame later with its pending cursor; a switch away before then wins', async () => {
+    const large = lines(60000, 'L');
+    switchTo('/w/large.md', large, { line: 500, column: 3 });
+    expect(editor().getModel()).toBeNull();
+    await frames(2);
+    expect(model().getValue()).toBe(large);
+    expect(editor().getPosition()).toMatchObject({ lineNumber: 500, column: 3 });
+    switchTo('/w/b.md', 'B');
+    switchTo('/w/large.md', large);
+    switchTo('/w/c.md', 'C');
+    await frames(2);
+    expect(model().getValue()).toBe('C');
+    expect(host.text()).toBe('C');
   });
 
   it('a late echo of an earlier text never overwrites keys typed after it', () => {

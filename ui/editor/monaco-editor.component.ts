@@ -32,9 +32,12 @@ export function scrollProgressOf(scrollTop: number, contentHeight: number, visib
 export const largeDocument = 512 * 1024;
 
 /**
- * For a large document, the helpers that go over the whole text after every keystroke or cursor move
- * (folding regions, the sticky headings built from them, suggestions while typing, highlights of the word
- * or selection under the cursor) are off, so that typing stays within a frame.
+ * For a large document, the helpers that go over its whole text are off, so that opening it and typing
+ * stay within a frame: folding regions and the sticky headings built from them, suggestions while typing,
+ * highlights of the word or selection under the cursor, bracket-pair colours and guides (which parse the
+ * whole text on first paint), indentation guides (which scan far around the cursor in deeply indented
+ * text), and link detection and unusual-character highlights (which copy the whole text to the editor's
+ * worker and scan it there after every change).
  */
 const largeDocumentOptions: editor.IEditorOptions = {
   folding: false,
@@ -42,6 +45,10 @@ const largeDocumentOptions: editor.IEditorOptions = {
   quickSuggestions: false,
   occurrencesHighlight: 'off',
   selectionHighlight: false,
+  bracketPairColorization: { enabled: false },
+  guides: { bracketPairs: false, indentation: false, highlightActiveIndentation: false },
+  links: false,
+  unicodeHighlight: { nonBasicASCII: false, ambiguousCharacters: false, invisibleCharacters: false },
 };
 
 /** One code-editor instance that shows the model of `documentKey` and reports edits, cursor and scroll. */
@@ -79,6 +86,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
    */
   private readonly reported: string[] = [];
   private readonly disposables: IDisposable[] = [];
+  /** The model of a large document waiting for the next frame to be attached, and how to call that off. */
+  private pending: { model: editor.ITextModel; cancel: () => void; position: boolean } | null = null;
 
   /** The editor instance once created (for hosts and tests). */
   get instance(): editor.IStandaloneCodeEditor | undefined {
@@ -100,7 +109,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     // text into another document's model.
     if (changes['documentKey'] || changes['value']) this.syncDocument();
     if (changes['language']) {
-      const attached = this.editor.getModel();
+      const attached = this.shownModel();
       if (attached) this.monaco?.editor.setModelLanguage(attached, this.language());
     }
     if (changes['theme']) this.monaco?.editor.setTheme(this.theme());
@@ -110,6 +119,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
 
   ngOnDestroy(): void {
     this.destroyed = true;
+    this.cancelPending();
     for (const disposable of this.disposables.splice(0)) disposable.dispose();
     if (this.editor) {
       if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, this.editor.saveViewState());
@@ -128,7 +138,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       readOnly: this.readOnly(),
       automaticLayout: true,
       lineNumbers: 'on',
-      minimap: { enabled: false },
+      // Section headers are drawn only in the minimap; finding them copies the text to the worker.
+      minimap: { enabled: false, showRegionSectionHeaders: false, showMarkSectionHeaders: false },
       scrollBeyondLastLine: false,
       fontSize: 13,
       tabSize: 2,
@@ -142,6 +153,10 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       quickSuggestions: created.getOption(option.quickSuggestions),
       occurrencesHighlight: created.getOption(option.occurrencesHighlight),
       selectionHighlight: created.getOption(option.selectionHighlight),
+      bracketPairColorization: created.getOption(option.bracketPairColorization),
+      guides: created.getOption(option.guides),
+      links: created.getOption(option.links),
+      unicodeHighlight: created.getOption(option.unicodeHighlighting),
     };
     const unregister = registerEditorForMenu(created);
     this.disposables.push({ dispose: unregister });
@@ -178,17 +193,37 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     const value = this.value();
     if (key !== this.currentKey) {
       this.reported.length = 0;
+      this.cancelPending();
       if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, shown.saveViewState());
       const next = this.registry.getOrCreate(monaco, key, value, this.language());
       if (next.getValue() !== value) next.setValue(value);
-      shown.updateOptions(next.getValueLength() > largeDocument ? largeDocumentOptions : this.ordinaryOptions);
-      timeEditorPhase('set-model', () => shown.setModel(next));
-      const saved = this.registry.viewState(key);
-      if (saved) shown.restoreViewState(saved);
       this.currentKey = key;
+      if (next.getValueLength() <= largeDocument) {
+        shown.updateOptions(this.ordinaryOptions);
+        this.attach(shown, key, next);
+        return;
+      }
+      // Creating a large document's model, changing the editor's options and laying out the model's lines
+      // each take a good part of a frame, so each gets a frame of its own. Until then the editor shows no
+      // document and takes no keys: nothing typed can reach the document left behind.
+      shown.setModel(null);
+      this.pending = { model: next, cancel: () => undefined, position: false };
+      this.afterFrame(() => {
+        shown.updateOptions(largeDocumentOptions);
+        this.afterFrame(() => {
+          const position = this.pending?.position ?? false;
+          this.pending = null;
+          if (next.isDisposed()) return;
+          // Bracket colours are the model's own option too, which a change of the editor's options resets:
+          // left on, the first paint parses the whole text.
+          next.updateOptions({ bracketColorizationOptions: { enabled: false, independentColorPoolPerBracketType: false } });
+          this.attach(shown, key, next);
+          if (position) this.applyRestorePosition();
+        });
+      });
       return;
     }
-    const attached = shown.getModel();
+    const attached = this.shownModel();
     if (!attached) return;
     // The parent handing back the text this editor reported last, as it does after every keystroke: the
     // model holds it already, and no copy of the whole text is taken.
@@ -207,7 +242,47 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     }
   }
 
+  private attach(shown: editor.IStandaloneCodeEditor, key: string, model: editor.ITextModel): void {
+    timeEditorPhase('set-model', () => shown.setModel(model));
+    const saved = this.registry.viewState(key);
+    if (saved) shown.restoreViewState(saved);
+  }
+
+  /** The model the editor shows, or the one it is about to show. */
+  private shownModel(): editor.ITextModel | null {
+    return this.pending?.model ?? this.editor?.getModel() ?? null;
+  }
+
+  /**
+   * Runs a step of the pending attachment at the next frame, or after a short wait in a hidden window,
+   * which draws no frames; a tab switch before then calls it off.
+   */
+  private afterFrame(work: () => void): void {
+    const pending = this.pending;
+    if (!pending) return;
+    const cancel = () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+    const run = () => {
+      cancel();
+      work();
+    };
+    const frame = requestAnimationFrame(run);
+    const timer = setTimeout(run, 200);
+    pending.cancel = cancel;
+  }
+
+  private cancelPending(): void {
+    this.pending?.cancel();
+    this.pending = null;
+  }
+
   private applyRestorePosition(): void {
+    if (this.pending) {
+      this.pending.position = true;
+      return;
+    }
     const position = this.restorePosition();
     const shown = this.editor;
     if (!position || !shown || !shown.getModel()) return;
