@@ -10,6 +10,7 @@ import { join } from 'node:path';
 
 import { PageActions, pressKeysInWindow } from '../../tests/e2e/support/page-actions.mjs';
 import { appBinary, scratchHome, startWithAnswers } from '../../tests/e2e/support/webdriver.mjs';
+import { benchAppEnv } from '../app-env.mjs';
 import { generateDocument, largeDocuments } from '../preview/documents.mjs';
 
 const runs = Number(process.env.RUVO_EDITOR_RUNS ?? 5);
@@ -158,7 +159,7 @@ async function oneRun(mode) {
   const home = scratchHome();
   const root = join(home.env.HOME, 'docs');
   makeProject(root);
-  const app = await startWithAnswers(home, [root], { settings: { viewMode: mode } });
+  const app = await startWithAnswers(home, [root], { settings: { viewMode: mode }, env: benchAppEnv });
   try {
     const s = new PageActions(app);
     await s.click('app-welcome [data-action="openFolder"]');

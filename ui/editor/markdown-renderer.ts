@@ -44,8 +44,11 @@ export interface RenderOptions {
   onProgress?: (partial: RenderResult) => void;
 }
 
-/** A render gives the page back after working this long, so that no frame waits longer for it. */
-const sliceMs = 24;
+/**
+ * A render gives the page back after working this long. The page then lays out what the slice rendered,
+ * which takes it longer than rendering did, so the two together stay within a frame's budget.
+ */
+const sliceMs = 12;
 /** A render waiting this long for a highlighted block shows what it has rendered so far meanwhile. */
 const offerWhileWaitingMs = 100;
 /**
