@@ -25,7 +25,9 @@ if (!existsSync(appBinary)) {
   process.exit(0);
 }
 
-const documents = largeDocuments(generateDocument())
+// Last, a small document: what a frame and an echo cost on this machine whatever the document's size.
+const reference = { name: 'a small document, for reference', text: generateDocument().slice(0, 4096) };
+const documents = [...largeDocuments(generateDocument()), reference]
   .map(({ name, text }, index) => ({ name, file: `doc-${index}.md`, text: text.slice(0, limit) }))
   .filter((_, index) => !only || only.includes(String(index)));
 
