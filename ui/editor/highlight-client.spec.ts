@@ -70,7 +70,9 @@ describe('FenceHighlighter', () => {
   }
 
   it('a block the worker could not highlight fails alone', async () => {
-    const worker = new FakeWorker(({ id, code }) => (code === 'bad' ? { id, failed: true } : { id, html: `<${code}>` }));
+    const worker = new FakeWorker(({ id, code }) =>
+      code === 'bad' ? { id, failed: true } : { id, html: `<${code}>` },
+    );
     const highlighter = new FenceHighlighter(() => worker as unknown as Worker);
     const answers = await Promise.all(['a', 'bad', 'b'].map((code) => highlighter.highlight('json', code, 'x')));
     expect(answers).toEqual(['<a>', null, '<b>']);

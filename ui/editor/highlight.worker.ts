@@ -12,28 +12,35 @@ import { createHighlighter, loadLanguage } from './syntax-highlighter';
  */
 const lineTimeLimitMs = 5000;
 
-const loadedLanguages = new Set<string>();
-let highlighter: Promise<HighlighterCore> | null = null;
+/** The worker's highlighter, loaded with the first request, and the grammars loaded into it so far. */
+class BlockHighlighter {
+  private readonly loadedLanguages = new Set<string>();
+  private highlighter: Promise<HighlighterCore> | null = null;
+  // Requests are answered one at a time, in the order they came.
+  private queue: Promise<void> = Promise.resolve();
 
-async function answer(request: HighlightRequest): Promise<HighlightAnswer> {
-  const { id, language, code, theme } = request;
-  highlighter ??= createHighlighter();
-  let core: HighlighterCore;
-  try {
-    core = await highlighter;
-  } catch (error) {
-    return { id, unavailable: String(error) };
+  take(request: HighlightRequest, reply: (answer: HighlightAnswer) => void): void {
+    this.queue = this.queue.then(async () => reply(await this.answer(request)));
   }
-  try {
-    await loadLanguage(core, language, loadedLanguages);
-    return { id, html: core.codeToHtml(code, { lang: language, theme, tokenizeTimeLimit: lineTimeLimitMs }) };
-  } catch {
-    return { id, failed: true };
+
+  private async answer({ id, language, code, theme }: HighlightRequest): Promise<HighlightAnswer> {
+    this.highlighter ??= createHighlighter();
+    let core: HighlighterCore;
+    try {
+      core = await this.highlighter;
+    } catch (error) {
+      return { id, unavailable: String(error) };
+    }
+    try {
+      await loadLanguage(core, language, this.loadedLanguages);
+      return { id, html: core.codeToHtml(code, { lang: language, theme, tokenizeTimeLimit: lineTimeLimitMs }) };
+    } catch {
+      return { id, failed: true };
+    }
   }
 }
 
-// Requests are answered one at a time, in the order they came.
-let queue: Promise<void> = Promise.resolve();
-addEventListener('message', (event: MessageEvent<HighlightRequest>) => {
-  queue = queue.then(async () => postMessage(await answer(event.data)));
-});
+const blocks = new BlockHighlighter();
+addEventListener('message', (event: MessageEvent<HighlightRequest>) =>
+  blocks.take(event.data, (answer) => postMessage(answer)),
+);
