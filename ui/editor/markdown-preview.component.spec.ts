@@ -4,6 +4,7 @@ import { ComponentFixture, TestBed } from '@angular/core/testing';
 import { MarkdownPreviewComponent, copiedFeedbackMs, previewDebounceMs } from './markdown-preview.component';
 import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
 import { provideTestTranslations } from './testing/preview-translations';
+import { shownHtml } from './testing/shown-html';
 
 interface PendingRender {
   source: string;
@@ -100,7 +101,7 @@ describe('MarkdownPreviewComponent', () => {
     await flushPromises();
     stale.resolve({ blocks: ['<p>old</p>'], codes: [], renderedBlocks: 1 });
     await flushPromises();
-    expect(content().innerHTML).toBe('<p>new</p>');
+    expect(shownHtml(content())).toBe('<p>new</p>');
   });
 
   it('destroying the preview cancels the pending render', () => {
@@ -146,7 +147,7 @@ describe('MarkdownPreviewComponent', () => {
       renderer.pending.at(-1)!.resolve({ blocks: [fenced, '<p>added</p>'], codes: ['new\n'], renderedBlocks: 1 });
       await flushPromises();
       expect(content().querySelector('button')).toBe(button);
-      expect(content().innerHTML).toBe(fenced + '<p>added</p>');
+      expect(shownHtml(content())).toBe(fenced + '<p>added</p>');
       button.click();
       expect(writeText).toHaveBeenCalledWith('new\n');
       writeText.mockRestore();

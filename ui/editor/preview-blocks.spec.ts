@@ -1,4 +1,5 @@
 import { PreviewBlocks } from './preview-blocks';
+import { shownHtml } from './testing/shown-html';
 
 describe('PreviewBlocks', () => {
   const cases: { name: string; before: string[]; after: string[]; kept: number }[] = [
@@ -57,7 +58,8 @@ describe('PreviewBlocks', () => {
       blocks.show(c.before);
       const earlier = new Set(container.children);
       blocks.show(c.after);
-      expect(container.innerHTML).toBe(c.after.join(''));
+      expect(shownHtml(container)).toBe(c.after.join(''));
+      expect(container.children.length).toBe(c.after.filter((html) => html !== '').length);
       expect([...container.children].filter((element) => earlier.has(element)).length).toBe(c.kept);
     });
   }
@@ -69,6 +71,6 @@ describe('PreviewBlocks', () => {
     container.querySelector('button')!.textContent = 'Copied';
     blocks.show(['<p><button>Copy</button></p>\n', '<p>a!</p>\n']);
     expect(container.querySelector('button')!.textContent).toBe('Copied');
-    expect(container.lastElementChild!.textContent).toBe('a!');
+    expect([...container.querySelectorAll('p')].at(-1)!.textContent).toBe('a!');
   });
 });

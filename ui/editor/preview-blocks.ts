@@ -3,11 +3,16 @@ interface ShownBlock {
   nodes: ChildNode[];
 }
 
+/** The class of the element that holds one piece of a shown document. */
+export const previewRunClass = 'ruvo-preview-run';
+
 /**
  * Shows a document given as pieces of sanitised HTML (runs of whole blocks) in a container it owns,
  * replacing only the pieces whose HTML changed since the last call: the others keep their elements, so an
- * edit re-creates and lays out only what it touched. The result is what setting the joined HTML as the
- * container's inner HTML gives.
+ * edit re-creates and lays out only what it touched. Each piece that shows something is held by an element
+ * of its own (`previewRunClass`, no box styles of its own, so margins meet across it as between the blocks
+ * themselves): laying out a piece added to a large document then visits a few hundred pieces, not every
+ * block. Inside them is what setting the joined HTML as the container's inner HTML gives.
  */
 export class PreviewBlocks {
   private shown: ShownBlock[] = [];
@@ -50,10 +55,12 @@ export class PreviewBlocks {
     this.shown = [...old.slice(0, head), ...middle, ...kept];
   }
 
-  /** Parses sanitised HTML as the container's inner HTML would, in a detached element of its document. */
+  /** Parses sanitised HTML into a detached holder of its own; a piece that shows nothing has none. */
   private parse(html: string): ShownBlock {
-    const holder = this.container.ownerDocument.createElement(this.container.localName);
+    if (html === '') return { html, nodes: [] };
+    const holder = this.container.ownerDocument.createElement('div');
+    holder.className = previewRunClass;
     holder.innerHTML = html;
-    return { html, nodes: [...holder.childNodes] };
+    return { html, nodes: [holder] };
   }
 }
