@@ -6,6 +6,7 @@ import type { Token } from 'markdown-it';
 import { BlockCache } from './block-cache';
 import { BlockIndex } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
+import { afterFrame, nextTask } from './frames';
 import { BlockRun, blockRuns, normalizeLineBreaks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
 import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';
@@ -56,32 +57,6 @@ const offerWhileWaitingMs = 100;
  * character, so that a task's pieces are laid out within a frame.
  */
 const plainPiecesPerTask = 4;
-
-/** Resolves in a task of its own, after the page has had the chance to draw a frame. */
-function nextTask(): Promise<void> {
-  return new Promise((resolve) => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      channel.port1.close();
-      resolve();
-    };
-    channel.port2.postMessage(null);
-  });
-}
-
-/**
- * Resolves in a task after the page's next frame, so that what was put in the page before is laid out
- * first; a page that draws no frames (hidden) goes on after a while all the same.
- */
-function afterFrame(): Promise<void> {
-  return new Promise((resolve) => {
-    const fallback = setTimeout(resolve, 100);
-    requestAnimationFrame(() => {
-      clearTimeout(fallback);
-      void nextTask().then(resolve);
-    });
-  });
-}
 
 /**
  * The clock of one render's slices: work goes on until a slice has run `sliceMs`, then the page is given

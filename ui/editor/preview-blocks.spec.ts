@@ -64,6 +64,65 @@ describe('PreviewBlocks', () => {
     });
   }
 
+  it('blocks that stay in order between changed ones are left where they stand', async () => {
+    // An edit near the top while the rest of a large document is still arriving: the blocks in between
+    // were shown already, and moving them would have the page lay them all out again.
+    const container = document.createElement('div');
+    const blocks = new PreviewBlocks(container);
+    blocks.show(['<p>a</p>', '<p>b</p>', '<p>c</p>', '<p>d</p>', '', '']);
+    const records: MutationRecord[] = [];
+    const observer = new MutationObserver((found) => records.push(...found));
+    observer.observe(container, { childList: true });
+    blocks.show(['<p>a</p>', '<p>b!</p>', '<p>c</p>', '<p>d</p>', '<p>e</p>', '']);
+    await Promise.resolve();
+    records.push(...observer.takeRecords());
+    observer.disconnect();
+    const texts = (key: 'addedNodes' | 'removedNodes') => records.flatMap((record) => [...record[key]].map((node) => node.textContent));
+    expect({ added: texts('addedNodes').sort(), removed: texts('removedNodes') }).toEqual({ added: ['b!', 'e'], removed: ['b'] });
+    expect(shownHtml(container)).toBe('<p>a</p><p>b!</p><p>c</p><p>d</p><p>e</p>');
+  });
+
+  it('a budget shows new pieces a few at a time, the rest as it stood until its turn', () => {
+    const container = document.createElement('div');
+    const blocks = new PreviewBlocks(container);
+    blocks.show(['<p>a</p>', '<p>b</p>', '<p>c</p>']);
+    const next = ['<p>A</p>', '<p>B</p>', '<p>C</p>', '<p>D</p>'];
+    const steps: string[] = [];
+    for (let done = false; !done; ) {
+      done = blocks.show(next, 10);
+      steps.push(shownHtml(container));
+    }
+    expect(steps).toEqual([
+      '<p>A</p><p>a</p><p>b</p><p>c</p>',
+      '<p>A</p><p>B</p><p>b</p><p>c</p>',
+      '<p>A</p><p>B</p><p>C</p><p>c</p>',
+      '<p>A</p><p>B</p><p>C</p><p>D</p>',
+    ]);
+  });
+
+  it('a budget on a list that grows shows each piece once', () => {
+    const container = document.createElement('div');
+    const blocks = new PreviewBlocks(container);
+    blocks.show(['<p>n</p>', '<p>1</p>', '<p>2</p>']);
+    expect(blocks.show(['<p>n</p>', '<p>1</p>', '<p>2</p>', '<p>3</p>', '<p>4</p>', '<p>5</p>'], 8)).toBe(false);
+    expect(shownHtml(container)).toBe('<p>n</p><p>1</p><p>2</p><p>3</p>');
+  });
+
+  it('a budget counts a piece shown once and wanted twice', () => {
+    const container = document.createElement('div');
+    const blocks = new PreviewBlocks(container);
+    blocks.show(['<p>same</p>', '']);
+    expect(blocks.show(['<p>same</p>', '<p>new</p>', '<p>same</p>'], 12)).toBe(false);
+    expect(shownHtml(container)).toBe('<p>same</p><p>new</p>');
+  });
+
+  it('a budget smaller than one piece still shows a piece each time', () => {
+    const container = document.createElement('div');
+    const blocks = new PreviewBlocks(container);
+    expect([blocks.show(['<p>long</p>', '<p>longer</p>'], 1), shownHtml(container)]).toEqual([false, '<p>long</p>']);
+    expect([blocks.show(['<p>long</p>', '<p>longer</p>'], 1), shownHtml(container)]).toEqual([true, '<p>long</p><p>longer</p>']);
+  });
+
   it('a kept block keeps what was done to its elements', () => {
     const container = document.createElement('div');
     const blocks = new PreviewBlocks(container);

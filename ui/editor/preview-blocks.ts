@@ -19,7 +19,50 @@ export class PreviewBlocks {
 
   constructor(private readonly container: HTMLElement) {}
 
-  show(blocks: readonly string[]): void {
+  /**
+   * Shows `blocks`, parsing no more than about `budget` characters of HTML not shown yet (always at least
+   * one piece): the page then lays out no more than that in the next frame. Where the budget ends, the rest
+   * of what is shown stays as it stands, counted from the end; a later call goes on from there. Answers
+   * whether all of `blocks` is shown.
+   */
+  show(blocks: readonly string[], budget = Infinity): boolean {
+    const dosed = this.dose(blocks, budget);
+    this.showAll(dosed);
+    return dosed === blocks;
+  }
+
+  private dose(blocks: readonly string[], budget: number): readonly string[] {
+    if (budget === Infinity) return blocks;
+    // How many times each piece is shown: a piece twice in `blocks` and once on screen is parsed once more.
+    const onScreen = new Map<string, number>();
+    for (const { html } of this.shown) onScreen.set(html, (onScreen.get(html) ?? 0) + 1);
+    let spent = 0;
+    for (const [at, html] of blocks.entries()) {
+      if (html === '') continue;
+      const shown = onScreen.get(html) ?? 0;
+      if (shown > 0) {
+        onScreen.set(html, shown - 1);
+        continue;
+      }
+      if (spent > 0 && spent + html.length > budget) {
+        // What is shown of the rest, less what the pieces before took (a list that grows has no rest yet).
+        const rest = blocks.length - at;
+        const standing = this.shown
+          .slice(Math.max(0, this.shown.length - rest))
+          .map((block) => block.html)
+          .filter((standingHtml) => {
+            const left = onScreen.get(standingHtml) ?? 0;
+            onScreen.set(standingHtml, left - 1);
+            return standingHtml === '' || left > 0;
+          });
+        return [...blocks.slice(0, at), ...standing];
+      }
+      spent += html.length;
+    }
+    return blocks;
+  }
+
+  private showAll(blocks: readonly string[]): void {
     const old = this.shown;
     let head = 0;
     while (head < old.length && head < blocks.length && old[head].html === blocks[head]) head++;
@@ -32,27 +75,80 @@ export class PreviewBlocks {
       tail++;
     }
     const kept = old.slice(old.length - tail);
-    // Blocks that moved within the changed range keep their elements too.
-    const movable = new Map<string, ShownBlock[]>();
-    for (const block of old.slice(head, old.length - tail)) {
-      const same = movable.get(block.html);
-      if (same) same.push(block);
-      else movable.set(block.html, [block]);
-    }
-    const middle = blocks
-      .slice(head, blocks.length - tail)
-      .map((html) => movable.get(html)?.shift() ?? this.parse(html));
-    const fragment = this.container.ownerDocument.createDocumentFragment();
-    for (const block of middle) fragment.append(...block.nodes);
-    if (head === 0 && tail === 0) {
-      // Nothing kept in place (another document): everything else goes in one step, not node by node.
+    const before = old.slice(head, old.length - tail);
+    const wanted = blocks.slice(head, blocks.length - tail);
+    const { middle, stay } = this.match(before, wanted);
+    if (head === 0 && tail === 0 && stay.size === 0) {
+      // Nothing kept in place (another document): everything goes in one step, not node by node.
+      const fragment = this.container.ownerDocument.createDocumentFragment();
+      for (const block of middle) fragment.append(...block.nodes);
       this.container.replaceChildren(fragment);
     } else {
-      for (const unused of movable.values()) for (const block of unused) for (const node of block.nodes) node.remove();
-      const anchor = kept.find((block) => block.nodes.length > 0)?.nodes[0] ?? null;
-      this.container.insertBefore(fragment, anchor);
+      const used = new Set(middle);
+      for (const block of before) if (!used.has(block)) for (const node of block.nodes) node.remove();
+      this.place(middle, stay, kept.find((block) => block.nodes.length > 0)?.nodes[0] ?? null);
     }
     this.shown = [...old.slice(0, head), ...middle, ...kept];
+  }
+
+  /**
+   * The blocks that show `wanted`: the shown ones with the same HTML are taken first where they already
+   * stand in order (`stay`: their elements are not touched, so the page lays nothing of them out again),
+   * then where they must move; the rest are parsed.
+   */
+  private match(before: ShownBlock[], wanted: readonly string[]): { middle: ShownBlock[]; stay: Set<ShownBlock> } {
+    const positions = new Map<string, number[]>();
+    before.forEach((block, at) => {
+      // Pieces that show nothing have no elements to keep.
+      if (block.nodes.length === 0) return;
+      const same = positions.get(block.html);
+      if (same) same.push(at);
+      else positions.set(block.html, [at]);
+    });
+    const taken = new Set<number>();
+    const stay = new Set<ShownBlock>();
+    let last = -1;
+    const inPlace = wanted.map((html) => {
+      const at = positions.get(html)?.find((position) => position > last && !taken.has(position));
+      if (at === undefined) return null;
+      taken.add(at);
+      last = at;
+      stay.add(before[at]);
+      return before[at];
+    });
+    const middle = inPlace.map((block, index) => {
+      if (block) return block;
+      const at = positions.get(wanted[index])?.find((position) => !taken.has(position));
+      if (at === undefined) return this.parse(wanted[index]);
+      taken.add(at);
+      return before[at];
+    });
+    return { middle, stay };
+  }
+
+  /** Puts the blocks that do not stay before the next one that does, or before `end`. */
+  private place(middle: ShownBlock[], stay: Set<ShownBlock>, end: ChildNode | null): void {
+    let anchor = end;
+    // The blocks to put before the anchor, last first.
+    let pending: ShownBlock[] = [];
+    const flush = () => {
+      if (pending.length === 0) return;
+      const fragment = this.container.ownerDocument.createDocumentFragment();
+      for (const block of pending.reverse()) fragment.append(...block.nodes);
+      this.container.insertBefore(fragment, anchor);
+      pending = [];
+    };
+    for (let index = middle.length - 1; index >= 0; index--) {
+      const block = middle[index];
+      if (block.nodes.length === 0) continue;
+      if (stay.has(block)) {
+        flush();
+        anchor = block.nodes[0];
+      } else {
+        pending.push(block);
+      }
+    }
+    flush();
   }
 
   /** Parses sanitised HTML into a detached holder of its own; a piece that shows nothing has none. */

@@ -26,8 +26,27 @@ describe('plainPieces', () => {
     const pieces = plainPieces(text, 7);
     expect(pieces.join('')).toBe(text);
     for (const piece of pieces) expect(/[\uD800-\uDBFF]$/.test(piece)).toBe(false);
-    expect(pieces[0]).toBe('ab\nab\nab\n');
   });
+
+  it('cuts one long line at spaces, and a text without either at twice the size', () => {
+    expect(plainPieces('word '.repeat(100), 20).every((piece) => piece.endsWith(' '))).toBe(true);
+    expect(plainPieces('x'.repeat(100), 20)).toEqual(['x'.repeat(40), 'x'.repeat(40), 'x'.repeat(20)]);
+  });
+
+  // Pieces the page shows already are kept: an edit must not move the ends of the pieces after it.
+  const text = Array.from({ length: 5000 }, (_, index) => `plain line ${index} with a few words in it`).join('\n');
+  const edits = [
+    { name: 'ten characters typed near the start', edit: (t: string) => t.slice(0, 100) + 'abcdefghij' + t.slice(100) },
+    { name: 'a line removed in the middle', edit: (t: string) => t.replace('plain line 2500 with a few words in it\n', '') },
+    { name: 'a line break typed', edit: (t: string) => t.slice(0, 60000) + '\n' + t.slice(60000) },
+  ];
+  for (const { name, edit } of edits) {
+    it(`${name} changes only the pieces around it`, () => {
+      const before = new Set(plainPieces(text, 2048));
+      const after = plainPieces(edit(text), 2048);
+      expect(after.filter((piece) => !before.has(piece)).length).toBeLessThanOrEqual(2);
+    });
+  }
 });
 
 describe('MarkdownRenderer on a document too large to render', () => {

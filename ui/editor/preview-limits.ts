@@ -42,25 +42,44 @@ export function hasOversizedStretch(text: string, limit = maxRenderedStretch): b
   return false;
 }
 
+/** Of the line ends (else spaces) a piece may end at, about one in this many is taken. */
+const cutSpread = 64;
+/** How many characters before a line end (or space) decide whether a piece may end there. */
+const cutWindow = 64;
+
 /**
- * `text` cut into pieces of about `size` characters, each ending at a line break where there is one, else
- * at a space. A piece ends at the first such break after `size` characters, so an edit changes the piece
- * it falls in and rarely the ones after it.
+ * `text` cut into pieces of about `size` characters (at most twice that), each ending at a line break where
+ * there is one, else at a space. Where a piece ends is decided by the characters just before the break,
+ * not by where the piece began: an edit changes the pieces around it, and every later piece stays the
+ * same, so the page keeps the rest of the text as it is laid out.
  */
 export function plainPieces(text: string, size = plainPieceSize): string[] {
   const pieces: string[] = [];
   for (let start = 0; start < text.length; ) {
-    let end = Math.min(text.length, start + size);
-    if (end < text.length) {
-      const lineEnd = text.indexOf('\n', end);
-      const space = lineEnd !== -1 && lineEnd - end < size ? -1 : text.indexOf(' ', end);
-      if (lineEnd !== -1 && lineEnd - end < size) end = lineEnd + 1;
-      else if (space !== -1 && space - end < size) end = space + 1;
-    }
-    // Never split a surrogate pair.
-    if (end < text.length && /[\uD800-\uDBFF]/.test(text[end - 1])) end++;
+    const end = pieceEnd(text, start, size);
     pieces.push(text.slice(start, end));
     start = end;
   }
   return pieces;
+}
+
+function pieceEnd(text: string, start: number, size: number): number {
+  const limit = Math.min(text.length, start + 2 * size);
+  for (const separator of ['\n', ' ']) {
+    let last = -1;
+    for (let at = text.indexOf(separator, start + (size >> 1)); at !== -1 && at < limit; at = text.indexOf(separator, at + 1)) {
+      if (windowHash(text, Math.max(start, at - cutWindow), at) % cutSpread === 0) return at + 1;
+      last = at;
+    }
+    if (limit === text.length) return limit;
+    if (last !== -1) return last + 1;
+  }
+  // Never split a surrogate pair.
+  return /[\uD800-\uDBFF]/.test(text[limit - 1]) ? limit + 1 : limit;
+}
+
+function windowHash(text: string, from: number, to: number): number {
+  let hash = 0x811c9dc5;
+  for (let at = from; at < to; at++) hash = Math.imul(hash ^ text.charCodeAt(at), 0x01000193);
+  return hash >>> 0;
 }
