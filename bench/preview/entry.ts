@@ -4,7 +4,7 @@ import { DOCUMENT, Injector, runInInjectionContext } from '@angular/core';
 import { TranslocoService } from '@jsverse/transloco';
 
 import { MarkdownRenderer, PreviewTheme } from '../../ui/editor/markdown-renderer';
-import { PreviewBlocks } from '../../ui/editor/preview-blocks';
+import { PreviewBlocks, previewHtmlPerFrame } from '../../ui/editor/preview-blocks';
 import { recordRenderPhase, renderPhasePrefix } from '../../ui/editor/render-timing';
 
 const texts: Record<string, string> = { 'preview.copy': 'Copy', 'preview.imageBlocked': 'Image not loaded' };
@@ -37,12 +37,12 @@ const view = new PreviewBlocks(content);
   let firstShown: number | null = null;
   const result = await renderer.render(source, theme, {
     onProgress: (partial) => {
-      view.show(partial.blocks);
+      void view.showInFrames(partial.blocks, previewHtmlPerFrame);
       firstShown ??= performance.now() - start;
     },
   });
   const domStart = performance.now();
-  view.show(result.blocks);
+  await view.showInFrames(result.blocks, previewHtmlPerFrame);
   recordRenderPhase('dom', domStart);
   const shown = performance.now() - start;
   const layoutStart = performance.now();

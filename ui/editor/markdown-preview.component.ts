@@ -12,13 +12,10 @@ import { toSignal } from '@angular/core/rxjs-interop';
 import { TranslocoService } from '@jsverse/transloco';
 
 import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
-import { afterFrame } from './frames';
-import { PreviewBlocks } from './preview-blocks';
+import { PreviewBlocks, previewHtmlPerFrame } from './preview-blocks';
 
 export const previewDebounceMs = 300;
 export const copiedFeedbackMs = 1200;
-/** About how much new HTML one frame shows: laying out more than this takes a slow machine past a frame. */
-export const previewHtmlPerFrame = 16 * 1024;
 
 /** The active document rendered as Markdown; re-rendered after a pause in typing, following the editor. */
 @Component({
@@ -40,9 +37,6 @@ export class MarkdownPreviewComponent implements OnDestroy {
 
   private codes: string[] = [];
   private shown: PreviewBlocks | undefined;
-  /** Blocks not yet wholly shown, the newest asked for. */
-  private waitingBlocks: readonly string[] | null = null;
-  private destroyed = false;
   private renderToken = 0;
   private debounceTimer: ReturnType<typeof setTimeout> | undefined;
   private readonly feedbackTimers = new Set<ReturnType<typeof setTimeout>>();
@@ -64,7 +58,7 @@ export class MarkdownPreviewComponent implements OnDestroy {
   }
 
   ngOnDestroy(): void {
-    this.destroyed = true;
+    this.shown?.stop();
     clearTimeout(this.debounceTimer);
     for (const timer of this.feedbackTimers) clearTimeout(timer);
     this.feedbackTimers.clear();
@@ -76,30 +70,13 @@ export class MarkdownPreviewComponent implements OnDestroy {
     const show = (result: RenderResult) => {
       if (token !== this.renderToken || result.superseded) return;
       this.codes = result.codes;
-      this.showInFrames(result.blocks);
+      this.shown ??= new PreviewBlocks(this.content().nativeElement);
+      // However much changed at once (a theme switch, the rest of a render a keystroke cut short), a frame
+      // shows a budget of it.
+      void this.shown.showInFrames(result.blocks, previewHtmlPerFrame);
     };
     // A large document shows its top while the rest is still being rendered.
     show(await this.renderer.render(source, theme, { onProgress: show }));
-  }
-
-  /**
-   * Shows the blocks a frame's worth at a time: what one frame parses and lays out stays small however
-   * much changed at once (a theme switch, or the rest of a render that a keystroke cut short). Newer blocks
-   * take the place of those still waiting.
-   */
-  private showInFrames(blocks: readonly string[]): void {
-    const waiting = this.waitingBlocks !== null;
-    this.waitingBlocks = blocks;
-    if (waiting) return;
-    const step = () => {
-      const next = this.waitingBlocks;
-      if (next === null || this.destroyed) return;
-      this.shown ??= new PreviewBlocks(this.content().nativeElement);
-      const done = this.shown.show(next, previewHtmlPerFrame);
-      if (done) this.waitingBlocks = null;
-      else void afterFrame().then(step);
-    };
-    step();
   }
 
   protected onClick(event: MouseEvent): void {

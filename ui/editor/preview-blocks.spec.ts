@@ -123,6 +123,16 @@ describe('PreviewBlocks', () => {
     expect([blocks.show(['<p>long</p>', '<p>longer</p>'], 1), shownHtml(container)]).toEqual([true, '<p>long</p><p>longer</p>']);
   });
 
+  it('showing in frames ends with the newest blocks asked for', async () => {
+    const container = document.createElement('div');
+    const blocks = new PreviewBlocks(container);
+    const first = blocks.showInFrames(['<p>1</p>', '<p>2</p>', '<p>3</p>'], 8);
+    expect(shownHtml(container)).toBe('<p>1</p>');
+    const second = blocks.showInFrames(['<p>1</p>', '<p>4</p>', '<p>5</p>'], 8);
+    await Promise.all([first, second]);
+    expect(shownHtml(container)).toBe('<p>1</p><p>4</p><p>5</p>');
+  });
+
   it('a kept block keeps what was done to its elements', () => {
     const container = document.createElement('div');
     const blocks = new PreviewBlocks(container);

@@ -1,7 +1,12 @@
+import { afterFrame } from './frames';
+
 interface ShownBlock {
   html: string;
   nodes: ChildNode[];
 }
+
+/** About how much new HTML one frame shows: parsing and laying out more takes a slow machine past a frame. */
+export const previewHtmlPerFrame = 16 * 1024;
 
 /** The class of the element that holds one piece of a shown document. */
 export const previewRunClass = 'ruvo-preview-run';
@@ -16,6 +21,9 @@ export const previewRunClass = 'ruvo-preview-run';
  */
 export class PreviewBlocks {
   private shown: ShownBlock[] = [];
+  /** Blocks not yet wholly shown by `showInFrames`, the newest asked for, and who waits for them. */
+  private waiting: { blocks: readonly string[]; budget: number; done: Promise<void>; resolve: () => void } | null = null;
+  private stopped = false;
 
   constructor(private readonly container: HTMLElement) {}
 
@@ -29,6 +37,39 @@ export class PreviewBlocks {
     const dosed = this.dose(blocks, budget);
     this.showAll(dosed);
     return dosed === blocks;
+  }
+
+  /**
+   * Shows `blocks` a budget at a time, one lot a frame: what a frame parses and lays out stays small however
+   * much changed at once. Blocks asked for meanwhile take the place of those still waiting. Resolves once
+   * the newest blocks asked for are all shown.
+   */
+  showInFrames(blocks: readonly string[], budget: number): Promise<void> {
+    if (this.waiting) {
+      this.waiting.blocks = blocks;
+      this.waiting.budget = budget;
+      return this.waiting.done;
+    }
+    let resolve!: () => void;
+    const done = new Promise<void>((settle) => (resolve = settle));
+    this.waiting = { blocks, budget, done, resolve };
+    const step = () => {
+      const waiting = this.waiting;
+      if (!waiting) return;
+      if (this.stopped || this.show(waiting.blocks, waiting.budget)) {
+        this.waiting = null;
+        waiting.resolve();
+      } else {
+        void afterFrame().then(step);
+      }
+    };
+    step();
+    return done;
+  }
+
+  /** Shows nothing more: what waits to be shown is dropped. */
+  stop(): void {
+    this.stopped = true;
   }
 
   private dose(blocks: readonly string[], budget: number): readonly string[] {
