@@ -83,14 +83,15 @@ describe('PreviewBlocks', () => {
   });
 
   it('a budget shows new pieces a few at a time, the rest as it stood until its turn', () => {
+    // Every piece but the first changed, as in a theme switch.
     const container = document.createElement('div');
     const blocks = new PreviewBlocks(container);
-    blocks.show(['<p>a</p>', '<p>b</p>', '<p>c</p>']);
-    const next = ['<p>A</p>', '<p>B</p>', '<p>C</p>', '<p>D</p>'];
+    blocks.show(['<p>t</p>', '<p>a</p>', '<p>b</p>', '<p>c</p>']);
+    const next = ['<p>t</p>', '<p>A</p>', '<p>B</p>', '<p>C</p>', '<p>D</p>'];
     const steps: string[] = [];
     for (let done = false; !done; ) {
       done = blocks.show(next, 10);
-      steps.push(shownHtml(container));
+      steps.push(shownHtml(container).replaceAll('<p>t</p>', ''));
     }
     expect(steps).toEqual([
       '<p>A</p><p>a</p><p>b</p><p>c</p>',
@@ -98,6 +99,14 @@ describe('PreviewBlocks', () => {
       '<p>A</p><p>B</p><p>C</p><p>c</p>',
       '<p>A</p><p>B</p><p>C</p><p>D</p>',
     ]);
+  });
+
+  it('a budget on another document drops what stood at once', () => {
+    const container = document.createElement('div');
+    const blocks = new PreviewBlocks(container);
+    blocks.show(['<p>a</p>', '<p>b</p>', '<p>c</p>']);
+    expect(blocks.show(['<p>X</p>', '<p>Y</p>', '<p>Z</p>'], 8)).toBe(false);
+    expect(shownHtml(container)).toBe('<p>X</p>');
   });
 
   it('a budget on a list that grows shows each piece once', () => {
