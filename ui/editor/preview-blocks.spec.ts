@@ -142,6 +142,35 @@ describe('PreviewBlocks', () => {
     expect(shownHtml(container)).toBe('<p>1</p><p>4</p><p>5</p>');
   });
 
+  // The web view takes elements out one at a time at a cost that grows with the page: taking out a
+  // 2 MiB document's preview holder by holder held the window for seconds.
+  const removals = [
+    {
+      name: 'another document whose pieces are not rendered yet',
+      before: ['<p>a</p>', '<p>b</p>', '', ''],
+      after: ['', ''],
+    },
+    {
+      name: 'most of a document deleted',
+      before: ['<p>top</p>', ...Array.from({ length: 40 }, (_, index) => `<p>${index}</p>`)],
+      after: ['<p>top</p>', '<p>end</p>'],
+    },
+  ];
+  for (const { name, before, after } of removals) {
+    it(`${name} is taken out in one step`, async () => {
+      const container = document.createElement('div');
+      const blocks = new PreviewBlocks(container);
+      blocks.show(before);
+      const observer = new MutationObserver(() => undefined);
+      observer.observe(container, { childList: true });
+      blocks.show(after);
+      const steps = observer.takeRecords().filter((record) => record.removedNodes.length > 0);
+      observer.disconnect();
+      expect(steps.length).toBe(1);
+      expect(shownHtml(container)).toBe(after.join(''));
+    });
+  }
+
   it('a kept block keeps what was done to its elements', () => {
     const container = document.createElement('div');
     const blocks = new PreviewBlocks(container);

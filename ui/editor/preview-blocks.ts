@@ -8,6 +8,9 @@ interface ShownBlock {
 /** About how much new HTML one frame shows: parsing and laying out more takes a slow machine past a frame. */
 export const previewHtmlPerFrame = 16 * 1024;
 
+/** More pieces than this to take out of the page go in one step, with the rest put back. */
+const maxSingleRemovals = 16;
+
 /** The class of the element that holds one piece of a shown document. */
 export const previewRunClass = 'ruvo-preview-run';
 
@@ -123,17 +126,23 @@ export class PreviewBlocks {
     const before = old.slice(head, old.length - tail);
     const wanted = blocks.slice(head, blocks.length - tail);
     const { middle, stay } = this.match(before, wanted);
-    if (head === 0 && tail === 0 && stay.size === 0) {
-      // Nothing kept in place (another document): everything goes in one step, not node by node.
+    const used = new Set(middle);
+    const dropped = before.filter((block) => block.nodes.length > 0 && !used.has(block));
+    const shown = [...old.slice(0, head), ...middle, ...kept];
+    const standing = (blocks: ShownBlock[]) => blocks.some((block) => block.nodes.length > 0);
+    if ((stay.size === 0 && !standing(old.slice(0, head)) && !standing(kept)) || dropped.length > maxSingleRemovals) {
+      // The web view takes elements out one at a time at a cost that grows with the page (it matches the
+      // style sheet's `:has()` rules again for each form control taken out): many go in one step, and what
+      // is shown is put back as a whole.
+      this.container.replaceChildren();
       const fragment = this.container.ownerDocument.createDocumentFragment();
-      for (const block of middle) fragment.append(...block.nodes);
-      this.container.replaceChildren(fragment);
+      for (const block of shown) fragment.append(...block.nodes);
+      this.container.append(fragment);
     } else {
-      const used = new Set(middle);
-      for (const block of before) if (!used.has(block)) for (const node of block.nodes) node.remove();
+      for (const block of dropped) for (const node of block.nodes) node.remove();
       this.place(middle, stay, kept.find((block) => block.nodes.length > 0)?.nodes[0] ?? null);
     }
-    this.shown = [...old.slice(0, head), ...middle, ...kept];
+    this.shown = shown;
   }
 
   /**
