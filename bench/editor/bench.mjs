@@ -2,9 +2,10 @@
 // then types into them through the X server. Prints, over several runs each (a fresh app per run and mode,
 // a small document opened first so that the page's code is loaded): the time from the click on the
 // document to the editor showing its text, the code editor's model creation and attachment, the time to
-// the preview's first change, the longest frame while opening and showing it, the echo of one keystroke
-// (key down to the first frame after the editor's lines changed) and the longest frame while typing ten
-// characters and while the preview follows. It asserts nothing.
+// the preview's first change, the longest frame while opening and showing it, the echo of the first
+// keystroke and the median echo of the nine typed after it, a little apart (key down to the first frame
+// after the editor's lines changed), and the longest frame while typing them and while the preview
+// follows. It asserts nothing.
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -71,11 +72,21 @@ function watchOpening(firstLine) {
   requestAnimationFrame(tick);
 }
 
-/** In the page: frames and the editor's first change after the next key press. */
+/**
+ * In the page: frames, and each key press's echo (key down to the first frame after the editor's lines
+ * changed), the first one apart.
+ */
 function watchTyping() {
-  const probe = { keyDown: null, echoed: null, changed: null, frames: [], previewLast: null, done: false };
+  const probe = { keyDown: null, changed: null, echoed: null, echoes: [], frames: [], previewLast: null, done: false };
   window.ruvoTypeProbe = probe;
-  addEventListener('keydown', () => (probe.keyDown ??= performance.now()), { capture: true });
+  addEventListener(
+    'keydown',
+    () => {
+      probe.keyDown = performance.now();
+      probe.changed = null;
+    },
+    { capture: true },
+  );
   const lines = document.querySelector('[data-pane="editor"] .view-lines');
   new MutationObserver(() => {
     if (probe.keyDown !== null) probe.changed ??= performance.now();
@@ -91,7 +102,12 @@ function watchTyping() {
   const tick = (time) => {
     if (probe.done) return;
     probe.frames.push(time);
-    if (probe.changed !== null && probe.echoed === null && time >= probe.changed) probe.echoed = time;
+    if (probe.changed !== null && time >= probe.changed) {
+      probe.echoes.push(time - probe.keyDown);
+      probe.echoed = time;
+      probe.keyDown = null;
+      probe.changed = null;
+    }
     requestAnimationFrame(tick);
   };
   requestAnimationFrame(tick);
@@ -147,14 +163,18 @@ async function openDocument(s, app, root, document, mode) {
     openFrame: longestGap(opened.frames),
   };
   if (mode === 'preview') return result;
-  // One key first for the echo, then nine more; the longest frame counts every one of them.
+  // One key first, then nine more a little apart, each echoed alone; the longest frame counts every one.
   await s.click('[data-pane="editor"] .monaco-editor .view-lines');
   await s.run(watchTyping);
-  await pressKeysInWindow(app, { type: 'x' });
-  await s.waitFor(() => window.ruvoTypeProbe.echoed !== null, 'the echo');
-  await pressKeysInWindow(app, { type: 'abcdefghi' });
+  for (const key of 'xabcdefghi') {
+    const echoed = await s.run(() => window.ruvoTypeProbe.echoes.length);
+    await pressKeysInWindow(app, { type: key });
+    await s.waitFor((count) => window.ruvoTypeProbe.echoes.length > count, 'the echo', echoed);
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
   const typed = await settle(s, 'ruvoTypeProbe', 'echoed');
-  return { ...result, echo: typed.echoed - typed.keyDown, typeFrame: longestGap(typed.frames) };
+  const later = typed.echoes.slice(1).sort((a, b) => a - b);
+  return { ...result, echo: typed.echoes[0], laterEcho: later[Math.floor(later.length / 2)], typeFrame: longestGap(typed.frames) };
 }
 
 async function oneRun(mode) {
@@ -199,7 +219,7 @@ for (const mode of modes) {
     if (mode !== 'editor') console.log(`editor:   click to the preview's first change: ${pick('previewShown')}`);
     console.log(`editor:   longest frame while opening and showing (goal 100 ms): ${pick('openFrame')}`);
     if (mode !== 'preview') {
-      console.log(`editor:   keystroke echo (goal one frame): ${pick('echo')}`);
+      console.log(`editor:   keystroke echo (goal one frame), the first key: ${pick('echo')}; the nine after it: ${pick('laterEcho')}`);
       console.log(`editor:   longest frame typing ten characters and after (goal 100 ms): ${pick('typeFrame')}`);
     }
   });
