@@ -116,8 +116,17 @@ describe('MonacoEditorComponent', () => {
     expect(helpers()).toEqual([false, false, false, false, false, false]);
     expect(registry.getOrCreate(monaco, '/w/large.md', '', 'markdown').getOptions().bracketPairColorizationOptions.enabled).toBe(false);
     expect(editor().getOption(option.quickSuggestions)).toEqual({ other: 'off', comments: 'off', strings: 'off' });
+    // The helpers come back with the large document gone: turned on over it, they would fold, colour and
+    // guide all of its text on the way out.
+    const updateOptions = editor().updateOptions.bind(editor());
+    const shownWhenTurnedOn: (string | undefined)[] = [];
+    vi.spyOn(editor(), 'updateOptions').mockImplementation((options) => {
+      shownWhenTurnedOn.push(editor().getModel()?.uri.path);
+      updateOptions(options);
+    });
     switchTo('/w/a.md', lines(100, 'A'));
     expect(helpers()).toEqual(ordinary);
+    expect(shownWhenTurnedOn).toEqual([undefined]);
   });
 
   it('a large document is attached a frame later with its pending cursor; a switch away before then wins', async () => {

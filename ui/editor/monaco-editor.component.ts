@@ -77,6 +77,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   private monaco: MonacoNamespace | undefined;
   /** The editor's own values of the options a large document changes. */
   private ordinaryOptions: editor.IEditorOptions = {};
+  /** Whether the editor has the options of a large document on. */
+  private largeOptionsOn = false;
   private editor: editor.IStandaloneCodeEditor | undefined;
   private currentKey: string | null = null;
   private destroyed = false;
@@ -140,6 +142,9 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       lineNumbers: 'on',
       // Section headers are drawn only in the minimap; finding them copies the text to the worker.
       minimap: { enabled: false, showRegionSectionHeaders: false, showMarkSectionHeaders: false },
+      // Words are suggested from the document being edited: taken from every open document of its
+      // language, the first suggestion copies each of them, megabytes perhaps, to the editor's worker.
+      wordBasedSuggestions: 'currentDocument',
       scrollBeyondLastLine: false,
       fontSize: 13,
       tabSize: 2,
@@ -199,7 +204,11 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       if (next.getValue() !== value) next.setValue(value);
       this.currentKey = key;
       if (next.getValueLength() <= largeDocument) {
+        // The ordinary options are turned back on with no document shown: turned on while a large one
+        // still is, they would fold, colour and guide all of its text before it goes.
+        if (this.largeOptionsOn) shown.setModel(null);
         shown.updateOptions(this.ordinaryOptions);
+        this.largeOptionsOn = false;
         this.attach(shown, key, next);
         return;
       }
@@ -210,6 +219,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       this.pending = { model: next, cancel: () => undefined, position: false };
       this.afterFrame(() => {
         shown.updateOptions(largeDocumentOptions);
+        this.largeOptionsOn = true;
         this.afterFrame(() => {
           const position = this.pending?.position ?? false;
           this.pending = null;
