@@ -37,7 +37,9 @@ export const largeDocument = 512 * 1024;
  * highlights of the word or selection under the cursor, bracket-pair colours and guides (which parse the
  * whole text on first paint), indentation guides (which scan far around the cursor in deeply indented
  * text), and link detection and unusual-character highlights (which copy the whole text to the editor's
- * worker and scan it there after every change).
+ * worker and scan it there after every change). Bracket-pair colours are the model's own option and are
+ * turned off on the large document's model alone: the editor's option of that name is a setting shared by
+ * every model, and changing it re-colours and re-measures the indentation of every open document.
  */
 const largeDocumentOptions: editor.IEditorOptions = {
   folding: false,
@@ -45,7 +47,6 @@ const largeDocumentOptions: editor.IEditorOptions = {
   quickSuggestions: false,
   occurrencesHighlight: 'off',
   selectionHighlight: false,
-  bracketPairColorization: { enabled: false },
   guides: { bracketPairs: false, indentation: false, highlightActiveIndentation: false },
   links: false,
   unicodeHighlight: { nonBasicASCII: false, ambiguousCharacters: false, invisibleCharacters: false },
@@ -158,7 +159,6 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       quickSuggestions: created.getOption(option.quickSuggestions),
       occurrencesHighlight: created.getOption(option.occurrencesHighlight),
       selectionHighlight: created.getOption(option.selectionHighlight),
-      bracketPairColorization: created.getOption(option.bracketPairColorization),
       guides: created.getOption(option.guides),
       links: created.getOption(option.links),
       unicodeHighlight: created.getOption(option.unicodeHighlighting),
@@ -224,8 +224,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
           const position = this.pending?.position ?? false;
           this.pending = null;
           if (next.isDisposed()) return;
-          // Bracket colours are the model's own option too, which a change of the editor's options resets:
-          // left on, the first paint parses the whole text.
+          // Left on, the first paint parses the whole text for bracket pairs.
           next.updateOptions({ bracketColorizationOptions: { enabled: false, independentColorPoolPerBracketType: false } });
           this.attach(shown, key, next);
           if (position) this.applyRestorePosition();
