@@ -2,7 +2,8 @@ import { afterFrame } from './frames';
 
 interface ShownBlock {
   html: string;
-  nodes: ChildNode[];
+  /** The element holding the piece's HTML; none for a piece that shows nothing. */
+  element: HTMLElement | null;
 }
 
 /** About how much new HTML one frame shows: parsing and laying out more takes a slow machine past a frame. */
@@ -127,20 +128,20 @@ export class PreviewBlocks {
     const wanted = blocks.slice(head, blocks.length - tail);
     const { middle, stay } = this.match(before, wanted);
     const used = new Set(middle);
-    const dropped = before.filter((block) => block.nodes.length > 0 && !used.has(block));
+    const dropped = before.filter((block) => block.element && !used.has(block));
     const shown = [...old.slice(0, head), ...middle, ...kept];
-    const standing = (blocks: ShownBlock[]) => blocks.some((block) => block.nodes.length > 0);
-    if ((stay.size === 0 && !standing(old.slice(0, head)) && !standing(kept)) || dropped.length > maxSingleRemovals) {
+    const showSomething = (blocks: ShownBlock[]) => blocks.some((block) => block.element);
+    if ((stay.size === 0 && !showSomething(old.slice(0, head)) && !showSomething(kept)) || dropped.length > maxSingleRemovals) {
       // The web view takes elements out one at a time at a cost that grows with the page (it matches the
       // style sheet's `:has()` rules again for each form control taken out): many go in one step, and what
       // is shown is put back as a whole.
       this.container.replaceChildren();
       const fragment = this.container.ownerDocument.createDocumentFragment();
-      for (const block of shown) fragment.append(...block.nodes);
+      for (const { element } of shown) if (element) fragment.append(element);
       this.container.append(fragment);
     } else {
-      for (const block of dropped) for (const node of block.nodes) node.remove();
-      this.place(middle, stay, kept.find((block) => block.nodes.length > 0)?.nodes[0] ?? null);
+      for (const block of dropped) block.element?.remove();
+      this.place(middle, stay, kept.find((block) => block.element)?.element ?? null);
     }
     this.shown = shown;
   }
@@ -154,7 +155,7 @@ export class PreviewBlocks {
     const positions = new Map<string, number[]>();
     before.forEach((block, at) => {
       // Pieces that show nothing have no elements to keep.
-      if (block.nodes.length === 0) return;
+      if (!block.element) return;
       const same = positions.get(block.html);
       if (same) same.push(at);
       else positions.set(block.html, [at]);
@@ -181,25 +182,25 @@ export class PreviewBlocks {
   }
 
   /** Puts the blocks that do not stay before the next one that does, or before `end`. */
-  private place(middle: ShownBlock[], stay: Set<ShownBlock>, end: ChildNode | null): void {
+  private place(middle: ShownBlock[], stay: Set<ShownBlock>, end: HTMLElement | null): void {
     let anchor = end;
-    // The blocks to put before the anchor, last first.
-    let pending: ShownBlock[] = [];
+    // The elements to put before the anchor, last first.
+    let pending: HTMLElement[] = [];
     const flush = () => {
       if (pending.length === 0) return;
       const fragment = this.container.ownerDocument.createDocumentFragment();
-      for (const block of pending.reverse()) fragment.append(...block.nodes);
+      fragment.append(...pending.reverse());
       this.container.insertBefore(fragment, anchor);
       pending = [];
     };
     for (let index = middle.length - 1; index >= 0; index--) {
-      const block = middle[index];
-      if (block.nodes.length === 0) continue;
-      if (stay.has(block)) {
+      const { element } = middle[index];
+      if (!element) continue;
+      if (stay.has(middle[index])) {
         flush();
-        anchor = block.nodes[0];
+        anchor = element;
       } else {
-        pending.push(block);
+        pending.push(element);
       }
     }
     flush();
@@ -207,10 +208,10 @@ export class PreviewBlocks {
 
   /** Parses sanitised HTML into a detached holder of its own; a piece that shows nothing has none. */
   private parse(html: string): ShownBlock {
-    if (html === '') return { html, nodes: [] };
-    const holder = this.container.ownerDocument.createElement('div');
-    holder.className = previewRunClass;
-    holder.innerHTML = html;
-    return { html, nodes: [holder] };
+    if (html === '') return { html, element: null };
+    const element = this.container.ownerDocument.createElement('div');
+    element.className = previewRunClass;
+    element.innerHTML = html;
+    return { html, element };
   }
 }
