@@ -35,14 +35,15 @@ const view = new PreviewBlocks(content);
   requestAnimationFrame(tick);
   const start = performance.now();
   let firstShown: number | null = null;
-  const result = await renderer.render(source, theme, {
-    onProgress: (partial) => {
-      void view.showInFrames(partial.blocks, previewHtmlPerFrame);
-      firstShown ??= performance.now() - start;
-    },
-  });
+  // The first lot of what is asked for is shown at once, the rest a lot a frame.
+  const show = (blocks: readonly string[]) => {
+    const all = view.showInFrames(blocks, previewHtmlPerFrame);
+    firstShown ??= performance.now() - start;
+    return all;
+  };
+  const result = await renderer.render(source, theme, { onProgress: (partial) => void show(partial.blocks) });
   const domStart = performance.now();
-  await view.showInFrames(result.blocks, previewHtmlPerFrame);
+  await show(result.blocks);
   recordRenderPhase('dom', domStart);
   const shown = performance.now() - start;
   const layoutStart = performance.now();

@@ -6,7 +6,7 @@ import type { Token } from 'markdown-it';
 import { BlockCache } from './block-cache';
 import { BlockIndex } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
-import { afterFrame, nextTask } from './frames';
+import { nextTask } from './frames';
 import { BlockRun, blockRuns, normalizeLineBreaks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
 import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';
@@ -52,11 +52,6 @@ export interface RenderOptions {
 const sliceMs = 12;
 /** A render waiting this long for a highlighted block shows what it has rendered so far meanwhile. */
 const offerWhileWaitingMs = 100;
-/**
- * Pieces of plain text shown anew in one task: laying out long wrapped lines costs about a microsecond a
- * character, so that a task's pieces are laid out within a frame.
- */
-const plainPiecesPerTask = 4;
 
 /**
  * The clock of one render's slices: work goes on until a slice has run `sliceMs`, then the page is given
@@ -71,12 +66,9 @@ class Slices {
     return performance.now() - this.start >= sliceMs;
   }
 
-  /**
-   * Gives the page back, until its next frame when `frame` is set; answers false when a later render was
-   * asked for meanwhile.
-   */
-  async pause(frame = false): Promise<boolean> {
-    await (frame ? afterFrame() : nextTask());
+  /** Gives the page back for a task; answers false when a later render was asked for meanwhile. */
+  async pause(): Promise<boolean> {
+    await nextTask();
     this.start = performance.now();
     return !this.superseded();
   }
@@ -133,8 +125,6 @@ export class MarkdownRenderer {
     this.transloco.translate('preview.imageBlocked', { alt }),
   );
   private readonly cache = new BlockCache<string>();
-  /** The pieces of the last render shown as plain text, by how often each stood in it; empty after any other. */
-  private lastPlain = new Map<string, number>();
   private readonly index = new BlockIndex((text, env) => this.markdown.parseBlocksInSteps(text, env as RenderEnvironment));
   private readonly highlighter = new FenceHighlighter();
 
@@ -161,7 +151,7 @@ export class MarkdownRenderer {
     const times = new PhaseTimes();
     const slices = new Slices(superseded);
     const text = normalizeLineBreaks(source);
-    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices, options);
+    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices);
     const parsed = await slices.run(this.index.updateInSteps(text), times, 'parse');
     if (parsed === null) return dropped;
     if (slices.spent && !(await slices.pause())) return dropped;
@@ -169,12 +159,11 @@ export class MarkdownRenderer {
     if (parsed.references !== undefined) env['references'] = parsed.references as RenderEnvironment['references'];
     const runs = times.time('parse', () => blockRuns(parsed.blocks, text, parsed.starts));
     if (runs.some((run) => run.blocks === 1 && (run.source?.length ?? 0) > maxRenderedBlock)) {
-      return this.plainText(text, slices, options);
+      return this.plainText(text, slices);
     }
     const fences = runs.flatMap((run) => run.fences);
 
     // Renders take turns, so only this one uses the cache until it ends or abandons it.
-    this.lastPlain = new Map();
     this.cache.begin(this.setting(theme, env));
     const blocks: string[] = [];
     const fresh: FreshRun[] = [];
@@ -226,40 +215,23 @@ export class MarkdownRenderer {
 
   /**
    * A document with a part too large to render as Markdown in reasonable time: a note, then the whole text
-   * as it stands, in pieces. Pieces not shown before are offered a few at a time, each lot after the frame
-   * that laid out the one before, so that no frame lays them all out.
+   * as it stands, in pieces. The block view shows the pieces it does not show yet a few a frame.
    */
-  private async plainText(text: string, slices: Slices, options: RenderOptions): Promise<RenderResult> {
+  private async plainText(text: string, slices: Slices): Promise<RenderResult> {
     const note = `<p class="ruvo-preview-note">${escapeHtml(this.transloco.translate('preview.tooLarge'))}</p>`;
     this.cache.begin(JSON.stringify(['plain', note]));
     const blocks = [note];
-    const result = (): RenderResult => ({ blocks: [...blocks], codes: [], renderedBlocks: 0 });
-    // How many times each piece stood in the last plain result: those the page shows already.
-    const shownBefore = new Map(this.lastPlain);
-    let fresh = 0;
     for (const piece of plainPieces(text)) {
+      if (slices.spent && !(await slices.pause())) {
+        this.cache.abandon();
+        return { blocks, codes: [], renderedBlocks: 0, superseded: true };
+      }
       const html = this.cache.get(piece) ?? `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`;
       this.cache.set(piece, html);
-      const shown = shownBefore.get(html) ?? 0;
-      if (shown > 0) {
-        shownBefore.set(html, shown - 1);
-      } else {
-        if (fresh === plainPiecesPerTask && options.onProgress) {
-          options.onProgress(result());
-          if (!(await slices.pause(true))) {
-            this.cache.abandon();
-            return { ...result(), superseded: true };
-          }
-          fresh = 0;
-        }
-        fresh++;
-      }
       blocks.push(html);
     }
     this.cache.end();
-    this.lastPlain = new Map();
-    for (const html of blocks) this.lastPlain.set(html, (this.lastPlain.get(html) ?? 0) + 1);
-    return result();
+    return { blocks, codes: [], renderedBlocks: 0 };
   }
 
   /**
