@@ -3,10 +3,10 @@ import type { WindowLike } from 'dompurify';
 import { TranslocoService } from '@jsverse/transloco';
 import type { Token } from 'markdown-it';
 
+import { nextTask } from '../shell/frames';
 import { BlockCache } from './block-cache';
 import { BlockIndex } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
-import { nextTask } from './frames';
 import { BlockRun, blockRuns, normalizeLineBreaks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
 import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';

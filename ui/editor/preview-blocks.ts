@@ -1,4 +1,4 @@
-import { afterFrame } from './frames';
+import { afterFrame } from '../shell/frames';
 
 interface ShownBlock {
   html: string;

@@ -2,6 +2,7 @@ import { Injectable, inject } from '@angular/core';
 
 import { ReplaceResponse, SearchOptions, SearchResponse } from '../search/search-types';
 import { DesktopBridge } from '../shell/desktop-bridge';
+import { nextTask } from '../shell/frames';
 import { FlatTree, openedFolderOf, treeOfFlat } from './flat-tree';
 import { FileNode, OpenedFile, OpenedFolder } from './workspace-types';
 
@@ -93,8 +94,6 @@ export class WorkspaceFs {
     return this.desktop.invoke('clear_workspace', {});
   }
 }
-
-const nextTask = () => new Promise((resolve) => setTimeout(resolve));
 
 /**
  * Builds a large folder's entries in a task of its own, between the one that parsed the answer and the one
