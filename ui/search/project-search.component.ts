@@ -31,6 +31,7 @@ import {
   X,
 } from 'lucide-angular';
 
+import { iconPaths } from '../shell/icon-paths';
 import { baseName } from '../workspace/path-kinds';
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { ReplaceAllDialogComponent } from './replace-all-dialog.component';
@@ -119,7 +120,7 @@ export class ProjectSearchComponent {
   private readonly rowIconData = { folded: ChevronRight, open: ChevronDown, expandUp: ChevronUp, expandDown: ChevronDown, dismiss: X };
   protected readonly rowIcons = Object.entries(this.rowIconData).map(([name, icon]) => ({
     id: this.iconPrefix + name,
-    paths: icon.filter(([tag]) => tag === 'path').map(([, attributes]) => String(attributes['d'])),
+    paths: iconPaths(icon),
   }));
   protected readonly iconRefs = Object.fromEntries(Object.keys(this.rowIconData).map((name) => [name, `#${this.iconPrefix}${name}`])) as Record<
     keyof typeof this.rowIconData,

@@ -1,6 +1,7 @@
 import { Directive, ElementRef, OnChanges, SimpleChanges, inject, input, output } from '@angular/core';
 import { X } from 'lucide-angular';
 
+import { iconPaths } from '../shell/icon-paths';
 import { LineResultRow } from './result-rows';
 
 const markClass = {
@@ -22,10 +23,9 @@ function dismissButton(): HTMLButtonElement {
     const icon = document.createElementNS(svgNamespace, 'svg');
     const attributes = { viewBox: '0 0 24 24', fill: 'none', stroke: 'currentColor', 'stroke-width': '2', 'stroke-linecap': 'round', 'stroke-linejoin': 'round', class: 'lucide tw:size-3', 'aria-hidden': 'true' };
     for (const [name, value] of Object.entries(attributes)) icon.setAttribute(name, value);
-    for (const [tag, pathAttributes] of X) {
-      if (tag !== 'path') continue;
+    for (const outline of iconPaths(X)) {
       const path = document.createElementNS(svgNamespace, 'path');
-      path.setAttribute('d', String(pathAttributes['d']));
+      path.setAttribute('d', outline);
       icon.append(path);
     }
     button.append(icon);

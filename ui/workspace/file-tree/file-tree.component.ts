@@ -20,6 +20,7 @@ import {
 import { TranslocoPipe } from '@jsverse/transloco';
 import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule, LucideIconData } from 'lucide-angular';
 
+import { iconPaths } from '../../shell/icon-paths';
 import { ImeGuard } from '../../shell/ime-guard';
 import { NewNameProblem, checkNewName, findDirNode } from '../path-kinds';
 import { FileNode } from '../workspace-types';
@@ -66,9 +67,8 @@ export function hintIndent(depth: number): number {
  * in its text colour, which costs a row created while scrolling far less than an inline SVG drawing.
  */
 function iconImage(icon: LucideIconData): string {
-  const paths = icon
-    .filter(([tag]) => tag === 'path')
-    .map(([, attributes]) => `<path d="${String(attributes['d'])}"/>`)
+  const paths = iconPaths(icon)
+    .map((path) => `<path d="${path}"/>`)
     .join('');
   const svg =
     '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke="black" stroke-width="2" ' +
