@@ -12,13 +12,21 @@ import { timeEditorPhase } from './render-timing';
 export class ModelRegistry {
   private readonly models = new Map<string, editor.ITextModel>();
   private readonly viewStates = new Map<string, editor.ICodeEditorViewState>();
+  /** The number in the name of the last model this registry made. */
+  private lastNumber = 0;
 
   getOrCreate(monaco: MonacoNamespace, key: string, value: string, language: string): editor.ITextModel {
     const existing = this.models.get(key);
     if (existing && !existing.isDisposed()) {
       return existing;
     }
-    const model = timeEditorPhase('create-model', () => monaco.editor.createModel(value, language));
+    // Each model is named when it is made. Left to the library to name, it would be listed under no name by
+    // the service that keeps each model's settings, which would then, at the next change of the editor's
+    // options, look at its indentation again and give it its default options back.
+    let uri;
+    do uri = monaco.Uri.from({ scheme: 'inmemory', path: `/document/${++this.lastNumber}` });
+    while (monaco.editor.getModel(uri));
+    const model = timeEditorPhase('create-model', () => monaco.editor.createModel(value, language, uri));
     this.models.set(key, model);
     return model;
   }

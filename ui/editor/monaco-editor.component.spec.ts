@@ -128,6 +128,31 @@ describe('MonacoEditorComponent', () => {
     expect(shownWhenTurnedOn).toEqual([undefined]);
   });
 
+  it('large documents keep their own options and settings through every switch between documents', async () => {
+    const monaco = await TestBed.inject(MonacoLoader).load();
+    const modelOf = (key: string) => registry.getOrCreate(monaco, key, '', 'markdown');
+    // Indented by four spaces, as a fresh look at the text would find; the models are told tabs of two.
+    const indented = (prefix: string) => lines(60000, prefix).replace(/\n/g, '\n    ');
+    switchTo('/w/large-1.md', indented('L'));
+    await frames(2);
+    switchTo('/w/large-2.md', indented('M'));
+    await frames(2);
+    for (const key of ['/w/large-1.md', '/w/large-2.md']) modelOf(key).updateOptions({ tabSize: 2, insertSpaces: false });
+    switchTo('/w/a.md', lines(100, 'A'));
+    switchTo('/w/b.md', lines(10, 'B'));
+    switchTo('/w/large-1.md', indented('L'));
+    await frames(2);
+    switchTo('/w/a.md', lines(100, 'A'));
+    const kept = ['/w/large-1.md', '/w/large-2.md'].map((key) => {
+      const options = modelOf(key).getOptions();
+      return [options.bracketPairColorizationOptions.enabled, options.tabSize, options.insertSpaces];
+    });
+    expect(kept).toEqual([
+      [false, 2, false],
+      [false, 2, false],
+    ]);
+  });
+
   it('a large document is attached a frame later with its pending cursor; a switch away before then wins', async () => {
     const large = lines(60000, 'L');
     switchTo('/w/large.md', large, { line: 500, column: 3 });
