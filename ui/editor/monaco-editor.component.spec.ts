@@ -107,12 +107,13 @@ describe('MonacoEditorComponent', () => {
       editor().getOption(option.guides).indentation,
       editor().getOption(option.links),
       editor().getOption(option.unicodeHighlighting).ambiguousCharacters,
+      editor().getOption(option.matchBrackets) !== 'never',
     ];
     const ordinary = helpers();
-    expect(ordinary).toEqual([true, true, true, true, true]);
+    expect(ordinary).toEqual([true, true, true, true, true, true]);
     switchTo('/w/large.md', lines(60000, 'L'));
     await frames(2);
-    expect(helpers()).toEqual([false, false, false, false, false]);
+    expect(helpers()).toEqual([false, false, false, false, false, false]);
     expect(registry.getOrCreate(monaco, '/w/large.md', '', 'markdown').getOptions().bracketPairColorizationOptions.enabled).toBe(false);
     expect(editor().getOption(option.quickSuggestions)).toEqual({ other: 'off', comments: 'off', strings: 'off' });
     // The helpers come back with the large document gone: turned on over it, they would fold, colour and

@@ -35,11 +35,12 @@ export const largeDocument = 512 * 1024;
  * For a large document, the helpers that go over its whole text are off, so that opening it and typing
  * stay within a frame: folding regions and the sticky headings built from them, suggestions while typing,
  * highlights of the word or selection under the cursor, bracket-pair colours and guides (which parse the
- * whole text on first paint), indentation guides (which scan far around the cursor in deeply indented
- * text), and link detection and unusual-character highlights (which copy the whole text to the editor's
- * worker and scan it there after every change). Bracket-pair colours are the model's own option and are
- * turned off on the large document's model alone: the editor's option of that name is a setting shared by
- * every model, and changing it re-colours and re-measures the indentation of every open document.
+ * whole text on first paint), the match of the bracket at the cursor (which parses it all at the cursor's
+ * first move), indentation guides (which scan far around the cursor in deeply indented text), and link
+ * detection and unusual-character highlights (which copy the whole text to the editor's worker and scan it
+ * there after every change). Bracket-pair colours are the model's own option and are turned off on the
+ * large document's model alone: the editor's option of that name is a setting shared by every model, and
+ * changing it re-colours and re-measures the indentation of every open document.
  */
 const largeDocumentOptions: editor.IEditorOptions = {
   folding: false,
@@ -47,6 +48,7 @@ const largeDocumentOptions: editor.IEditorOptions = {
   quickSuggestions: false,
   occurrencesHighlight: 'off',
   selectionHighlight: false,
+  matchBrackets: 'never',
   guides: { bracketPairs: false, indentation: false, highlightActiveIndentation: false },
   links: false,
   unicodeHighlight: { nonBasicASCII: false, ambiguousCharacters: false, invisibleCharacters: false },
@@ -159,6 +161,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       quickSuggestions: created.getOption(option.quickSuggestions),
       occurrencesHighlight: created.getOption(option.occurrencesHighlight),
       selectionHighlight: created.getOption(option.selectionHighlight),
+      matchBrackets: created.getOption(option.matchBrackets),
       guides: created.getOption(option.guides),
       links: created.getOption(option.links),
       unicodeHighlight: created.getOption(option.unicodeHighlighting),
