@@ -109,6 +109,16 @@ describe('PreviewBlocks', () => {
     expect(shownHtml(container)).toBe('<p>X</p>');
   });
 
+  it('a budget on another document that shares a small piece with the shown one drops what stood at once', () => {
+    // Two documents shown as plain text under the same note: kept below the new one's top, the old text
+    // would be laid out again as a whole.
+    const container = document.createElement('div');
+    const blocks = new PreviewBlocks(container);
+    blocks.show(['<p>n</p>', '<p>aaaaaaaa</p>', '<p>bbbbbbbb</p>', '<p>cccccccc</p>']);
+    expect(blocks.show(['<p>n</p>', '<p>XXXXXXXX</p>', '<p>YYYYYYYY</p>', '<p>ZZZZZZZZ</p>'], 16)).toBe(false);
+    expect(shownHtml(container)).toBe('<p>n</p><p>XXXXXXXX</p>');
+  });
+
   it('a budget on a list that grows shows each piece once', () => {
     const container = document.createElement('div');
     const blocks = new PreviewBlocks(container);
