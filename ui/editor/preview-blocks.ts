@@ -82,20 +82,20 @@ export class PreviewBlocks {
     const onScreen = new Map<string, number>();
     for (const { html } of this.shown) onScreen.set(html, (onScreen.get(html) ?? 0) + 1);
     let spent = 0;
-    let reused = 0;
+    let reusedLength = 0;
     for (const [at, html] of blocks.entries()) {
       if (html === '') continue;
       const shown = onScreen.get(html) ?? 0;
       if (shown > 0) {
         onScreen.set(html, shown - 1);
-        reused += html.length;
+        reusedLength += html.length;
         continue;
       }
       if (spent > 0 && spent + html.length > budget) {
-        // Another document, which may share a piece or two with the shown one (the note over a text shown
-        // plain, a rule), or one that changed more than stays of it: what stands goes at once, as one
-        // change, and the new one grows in its place.
-        if (reused < spent) return blocks.slice(0, at);
+        // Less kept than parsed anew: another document, which may share a small piece with the shown one
+        // (the note over a text shown plain, a rule), or one that mostly changed. What stands goes at
+        // once, as one change, and the new one grows in its place.
+        if (reusedLength < spent) return blocks.slice(0, at);
         // What is shown of the rest, less what the pieces before took (a list that grows has no rest yet).
         const rest = blocks.length - at;
         const standing = this.shown
