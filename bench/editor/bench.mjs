@@ -128,13 +128,14 @@ async function settle(s, probe, ready) {
         const last = Math.max(p[readyKey] ?? 0, p.previewLast ?? 0);
         if (p[readyKey] === null || performance.now() - last <= quiet) return { settled: false, ...p, frames: p.frames.length };
         p.done = true;
-        return { settled: true, ...p };
+        // As text: the web driver now and then fails to read back a long list of frame times as a value.
+        return { settled: true, probe: JSON.stringify(p) };
       },
       probe,
       ready,
       quietMs,
     );
-    if (state.settled) return state;
+    if (state.settled) return JSON.parse(state.probe);
     if (Date.now() > deadline) throw new Error(`${probe} never settled: ${JSON.stringify(state)}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
