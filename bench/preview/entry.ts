@@ -16,7 +16,8 @@ const injector = Injector.create({
 });
 const renderer = runInInjectionContext(injector, () => new MarkdownRenderer());
 const content = document.getElementById('content') as HTMLElement;
-const view = new PreviewBlocks(content);
+// As in the application: only what is near the view of the pane that scrolls it stays in the page.
+const view = new PreviewBlocks(content, content.parentElement);
 
 /**
  * Renders and shows the result as the preview does (the same renderer and block view), then lays the page
@@ -64,7 +65,7 @@ const view = new PreviewBlocks(content);
     longestFrame: Math.max(0, ...gaps),
     phases,
     renderedBlocks: result.renderedBlocks,
-    length: content.innerHTML.length,
-    highlighted: content.querySelectorAll('pre.shiki').length,
+    length: result.blocks.reduce((sum, html) => sum + html.length, 0),
+    highlighted: result.blocks.reduce((sum, html) => sum + html.split('<pre class="shiki').length - 1, 0),
   };
 };

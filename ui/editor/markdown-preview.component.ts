@@ -70,7 +70,7 @@ export class MarkdownPreviewComponent implements OnDestroy {
     const show = (result: RenderResult) => {
       if (token !== this.renderToken || result.superseded) return;
       this.codes = result.codes;
-      this.shown ??= new PreviewBlocks(this.content().nativeElement);
+      this.shown ??= new PreviewBlocks(this.content().nativeElement, this.host.nativeElement);
       // However much changed at once (a theme switch, the rest of a render a keystroke cut short), a frame
       // shows a budget of it.
       void this.shown.showInFrames(result.blocks, previewHtmlPerFrame);
@@ -120,7 +120,8 @@ export class MarkdownPreviewComponent implements OnDestroy {
       // A malformed escape is looked up as written.
     }
     const element = this.host.nativeElement;
-    const anchor = id ? this.content().nativeElement.querySelector(`[id="${CSS.escape(id)}"]`) : null;
+    // The target may stand far from the view, out of the page: it is put back first.
+    const anchor = id ? (this.shown?.reveal(`[id="${CSS.escape(id)}"]`) ?? null) : null;
     if (!anchor) return;
     element.scrollTop += anchor.getBoundingClientRect().top - element.getBoundingClientRect().top;
   }

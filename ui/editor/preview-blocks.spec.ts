@@ -1,4 +1,5 @@
-import { PreviewBlocks } from './preview-blocks';
+import { afterFrame } from '../shell/frames';
+import { PreviewBlocks, previewRunClass, previewSpacerClass } from './preview-blocks';
 import { shownHtml } from './testing/shown-html';
 
 describe('PreviewBlocks', () => {
@@ -189,5 +190,126 @@ describe('PreviewBlocks', () => {
     blocks.show(['<p><button>Copy</button></p>\n', '<p>a!</p>\n']);
     expect(container.querySelector('button')!.textContent).toBe('Copied');
     expect([...container.querySelectorAll('p')].at(-1)!.textContent).toBe('a!');
+  });
+
+  describe('with the element that scrolls it', () => {
+    // Forty pieces in a view 100 high; the margins of their blocks meet across the pieces.
+    const pieces = Array.from(
+      { length: 40 },
+      (_, index) => `<p id="p${index}" style="margin: ${index % 3 ? 10 : 25}px 0; height: ${60 + (index % 4) * 5}px">${index}</p>`,
+    );
+    // What the renderer makes of headings, loose lists, quotes, fences, tables and rules, in the preview's styles.
+    const kinds = [
+      (n: number) => `<h2>Heading ${n}</h2>\n<p>Text ${n}</p>\n`,
+      (n: number) => `<ul>\n<li>\n<p>Loose ${n}</p>\n</li>\n<li>\n<p>item</p>\n</li>\n</ul>\n`,
+      (n: number) => `<blockquote>\n<p>Quoted ${n}</p>\n</blockquote>\n`,
+      (n: number) =>
+        '<div class="ruvo-code-block"><div class="ruvo-code-head"><span>ts</span>' +
+        `<button type="button" class="ruvo-copy-button" data-ruvo-copy="${n}">Copy</button></div>` +
+        `<pre><code>const n = ${n};\n</code></pre></div>\n`,
+      (n: number) => `<table>\n<thead>\n<tr>\n<th>Cell ${n}</th>\n</tr>\n</thead>\n</table>\n<hr>\n`,
+      (n: number) => `<p>Before ${n}</p>\n<ol>\n<li>last</li>\n</ol>\n`,
+    ];
+    const previewPieces = Array.from({ length: 60 }, (_, index) => kinds[index % kinds.length](index));
+    const sets = [
+      { name: 'paragraphs whose margins meet across pieces', className: '', pieces },
+      { name: "the preview's own blocks", className: 'ruvo-preview', pieces: previewPieces },
+    ];
+    let viewport: HTMLElement;
+    let container: HTMLElement;
+
+    beforeEach(() => {
+      viewport = document.createElement('div');
+      viewport.style.cssText = 'height: 100px; overflow-y: auto; width: 300px';
+      container = document.createElement('div');
+      container.style.padding = '1px 0';
+      viewport.append(container);
+      document.body.append(viewport);
+    });
+    afterEach(() => viewport.remove());
+
+    async function settled(): Promise<void> {
+      for (let frame = 0; frame < 12; frame++) await afterFrame();
+    }
+    /** Where each piece in the page stands, from the top of the container, and the container's height. */
+    const places = () => {
+      const { top, height } = container.getBoundingClientRect();
+      const runs = [...container.querySelectorAll(`.${previewRunClass}`)];
+      return { height, runs: new Map(runs.map((run) => [run.textContent, run.getBoundingClientRect().top - top])) };
+    };
+    /** The pieces in the page stand where they stood with every piece in it, and the page is as tall. */
+    function expectInPlace(whole: ReturnType<typeof places>): void {
+      const now = places();
+      expect(now.height).toBe(whole.height);
+      for (const [piece, top] of now.runs) expect([piece, top]).toEqual([piece, whole.runs.get(piece)]);
+    }
+    const scrollTo = (piece: number) => {
+      viewport.scrollTop += container.children[piece].getBoundingClientRect().top - viewport.getBoundingClientRect().top;
+    };
+    /** The pieces in the page: every one within a view's height of the view, none beyond three. */
+    function expectWindow(): void {
+      const viewTop = viewport.getBoundingClientRect().top;
+      for (const child of container.children) {
+        const { top, bottom } = child.getBoundingClientRect();
+        const away = Math.max(viewTop - bottom, top - viewTop - 100, 0);
+        if (away <= 100) expect(child.className).toBe(previewRunClass);
+        if (away > 300) expect(child.className).toBe(previewSpacerClass);
+      }
+      expect(container.querySelectorAll(`.${previewRunClass}`).length).toBeLessThan(12);
+    }
+
+    for (const set of sets) {
+      it(`keeps only the pieces near the view in the page, each of the others a spacer as tall as it was: ${set.name}`, async () => {
+        container.className = set.className;
+        const blocks = new PreviewBlocks(container, viewport);
+        blocks.show(set.pieces);
+        const whole = places();
+        await settled();
+        expectWindow();
+        expectInPlace(whole);
+
+        for (const piece of [20, set.pieces.length - 1, 5]) {
+          scrollTo(piece);
+          const scrolled = viewport.scrollTop;
+          await settled();
+          expectWindow();
+          expectInPlace(whole);
+          expect(viewport.scrollTop).toBe(scrolled);
+        }
+        blocks.stop();
+      });
+    }
+
+    it('puts a piece far from the view back when asked for what it holds', async () => {
+      const blocks = new PreviewBlocks(container, viewport);
+      blocks.show(pieces);
+      await settled();
+      const target = blocks.reveal('[id="p30"]');
+      expect(target?.isConnected).toBe(true);
+      expect(target?.textContent).toBe('30');
+      expect(blocks.reveal('[id="missing"]')).toBeNull();
+      blocks.stop();
+    });
+
+    it('shows an edit far from the view when the view comes to it', async () => {
+      const blocks = new PreviewBlocks(container, viewport);
+      blocks.show(pieces);
+      await settled();
+      blocks.show(pieces.map((html, index) => (index === 30 ? html.replace('>30<', '>edited<') : html)));
+      await settled();
+      scrollTo(30);
+      await settled();
+      expect(container.querySelector('#p30')?.textContent).toBe('edited');
+      blocks.stop();
+    });
+
+    it('shows another document in place of the spacers too', async () => {
+      const blocks = new PreviewBlocks(container, viewport);
+      blocks.show(pieces);
+      await settled();
+      blocks.show(['<p>other</p>']);
+      expect(shownHtml(container)).toBe('<p>other</p>');
+      blocks.stop();
+    });
   });
 });

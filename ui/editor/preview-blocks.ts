@@ -1,9 +1,39 @@
 import { afterFrame } from '../shell/frames';
+import { windowChanges } from './preview-window';
 
 interface ShownBlock {
   html: string;
   /** The element holding the piece's HTML; none for a piece that shows nothing. */
   element: HTMLElement | null;
+  /** What stands in the page in place of the element while it is out of the page, far from the view. */
+  spacer: HTMLElement | null;
+}
+
+/** What stands in the page for a piece: its element, or the spacer in its place. */
+const standing = (block: ShownBlock): HTMLElement | null => block.spacer ?? block.element;
+
+/**
+ * The margin a piece's holder shows at one edge: those of its first (or last) blocks, which meet across
+ * the holder as long as nothing at that edge, a border or padding, holds them apart.
+ */
+function edgeMargin(holder: HTMLElement, edge: 'top' | 'bottom'): number {
+  const view = holder.ownerDocument.defaultView!;
+  let largest = 0;
+  let smallest = 0;
+  for (let block = edge === 'top' ? holder.firstElementChild : holder.lastElementChild; block; ) {
+    const style = view.getComputedStyle(block);
+    const margin = parseFloat(edge === 'top' ? style.marginTop : style.marginBottom) || 0;
+    largest = Math.max(largest, margin);
+    smallest = Math.min(smallest, margin);
+    const apart =
+      parseFloat(edge === 'top' ? style.borderTopWidth : style.borderBottomWidth) > 0 ||
+      parseFloat(edge === 'top' ? style.paddingTop : style.paddingBottom) > 0 ||
+      !['block', 'list-item'].includes(style.display) ||
+      style.overflow !== 'visible';
+    if (apart) break;
+    block = edge === 'top' ? block.firstElementChild : block.lastElementChild;
+  }
+  return largest + smallest;
 }
 
 /** About how much new HTML one frame shows: parsing and laying out more takes a slow machine past a frame. */
@@ -15,6 +45,12 @@ const maxSingleRemovals = 16;
 /** The class of the element that holds one piece of a shown document. */
 export const previewRunClass = 'ruvo-preview-run';
 
+/** The class of an empty element as tall as the piece it stands for, out of the page far from the view. */
+export const previewSpacerClass = 'ruvo-preview-spacer';
+
+/** At most this many pieces are taken out of the page in a frame. */
+const maxDetachedPerFrame = 8;
+
 /**
  * Shows a document given as pieces of sanitised HTML (runs of whole blocks) in a container it owns,
  * replacing only the pieces whose HTML changed since the last call: the others keep their elements, so an
@@ -22,14 +58,31 @@ export const previewRunClass = 'ruvo-preview-run';
  * of its own (`previewRunClass`, no box styles of its own, so margins meet across it as between the blocks
  * themselves): laying out a piece added to a large document then visits a few hundred pieces, not every
  * block. Inside them is what setting the joined HTML as the container's inner HTML gives.
+ *
+ * Given the element that scrolls the container, only the pieces near its view are in the page; each of the
+ * others is replaced by an empty spacer as tall as it was, so the document keeps its height and the page
+ * stays small: laying out, restyling and taking out a large document's preview then costs what its view
+ * does, not what all of it does. A piece goes back into the page as the view comes near it.
  */
 export class PreviewBlocks {
   private shown: ShownBlock[] = [];
   /** Blocks not yet wholly shown by `showInFrames`, the newest asked for, and who waits for them. */
   private waiting: { blocks: readonly string[]; budget: number; done: Promise<void>; resolve: () => void } | null = null;
   private stopped = false;
+  private windowing = false;
+  private readonly unwatch: (() => void)[] = [];
 
-  constructor(private readonly container: HTMLElement) {}
+  constructor(
+    private readonly container: HTMLElement,
+    private readonly viewport: HTMLElement | null = null,
+  ) {
+    if (!viewport) return;
+    const update = () => this.scheduleWindow();
+    viewport.addEventListener('scroll', update, { passive: true });
+    const resized = new ResizeObserver(update);
+    resized.observe(viewport);
+    this.unwatch.push(() => viewport.removeEventListener('scroll', update), () => resized.disconnect());
+  }
 
   /**
    * Shows `blocks`, parsing no more than about `budget` characters of HTML not shown yet (always at least
@@ -40,6 +93,7 @@ export class PreviewBlocks {
   show(blocks: readonly string[], budget = Infinity): boolean {
     const dosed = this.dose(blocks, budget);
     this.showAll(dosed);
+    this.scheduleWindow();
     return dosed === blocks;
   }
 
@@ -74,6 +128,81 @@ export class PreviewBlocks {
   /** Shows nothing more: what waits to be shown is dropped. */
   stop(): void {
     this.stopped = true;
+    for (const unwatch of this.unwatch.splice(0)) unwatch();
+  }
+
+  /**
+   * The first element of the shown document that matches `selector`, put back in the page first if it was
+   * out of it.
+   */
+  reveal(selector: string): Element | null {
+    for (const block of this.shown) {
+      const found = block.element?.querySelector(selector);
+      if (!found) continue;
+      if (block.spacer) this.swap(block, false);
+      return found;
+    }
+    return null;
+  }
+
+  private scheduleWindow(): void {
+    if (!this.viewport || this.windowing || this.stopped) return;
+    this.windowing = true;
+    void afterFrame().then(() => {
+      this.windowing = false;
+      this.updateWindow();
+    });
+  }
+
+  /** Puts the pieces near the view in the page and takes a few of those far from it out. */
+  private updateWindow(): void {
+    const viewport = this.viewport;
+    if (!viewport || this.stopped || !viewport.isConnected || viewport.clientHeight === 0) return;
+    const viewTop = viewport.getBoundingClientRect().top;
+    const blocks = this.shown.filter((block) => block.element);
+    const places = blocks.map((block) => {
+      const { top, bottom } = standing(block)!.getBoundingClientRect();
+      return { top: top - viewTop, bottom: bottom - viewTop, attached: block.spacer === null };
+    });
+    const { attach, detach } = windowChanges(places, viewport.clientHeight);
+    let html = 0;
+    const attaching = attach.filter((index) => {
+      // Always at least one piece, and no more than a frame lays out.
+      const take = html === 0 || html + blocks[index].html.length <= previewHtmlPerFrame;
+      if (take) html += blocks[index].html.length;
+      return take;
+    });
+    const detaching = detach.slice(0, maxDetachedPerFrame);
+    for (const index of detaching) this.swap(blocks[index], places[index].top < 0);
+    for (const index of attaching) this.swap(blocks[index], places[index].top < 0);
+    if (attaching.length < attach.length || detaching.length < detach.length) this.scheduleWindow();
+  }
+
+  /**
+   * Takes a piece out of the page, a spacer of the same height in its place, or puts it back. A piece
+   * above the view keeps what is in view where it was: the view scrolls by what the page's height changed.
+   */
+  private swap(block: ShownBlock, aboveView: boolean): void {
+    const element = block.element!;
+    const heightOf = () => this.container.getBoundingClientRect().height;
+    const before = heightOf();
+    if (block.spacer) {
+      block.spacer.replaceWith(element);
+      block.spacer = null;
+    } else {
+      const height = element.getBoundingClientRect().height;
+      const spacer = this.container.ownerDocument.createElement('div');
+      spacer.className = previewSpacerClass;
+      // The piece's first and last blocks' margins meet its neighbours' across it, so the spacer's do too.
+      spacer.style.margin = `${edgeMargin(element, 'top')}px 0 ${edgeMargin(element, 'bottom')}px`;
+      spacer.style.height = `${height}px`;
+      element.replaceWith(spacer);
+      block.spacer = spacer;
+      // Where the margins were not read right, the spacer's height makes up for it.
+      const error = heightOf() - before;
+      if (error !== 0) spacer.style.height = `${Math.max(0, height - error)}px`;
+    }
+    if (aboveView && this.viewport) this.viewport.scrollTop += heightOf() - before;
   }
 
   private dose(blocks: readonly string[], budget: number): readonly string[] {
@@ -139,11 +268,15 @@ export class PreviewBlocks {
       // is shown is put back as a whole.
       this.container.replaceChildren();
       const fragment = this.container.ownerDocument.createDocumentFragment();
-      for (const { element } of shown) if (element) fragment.append(element);
+      for (const block of shown) {
+        const node = standing(block);
+        if (node) fragment.append(node);
+      }
       this.container.append(fragment);
     } else {
-      for (const block of dropped) block.element?.remove();
-      this.place(middle, stay, kept.find((block) => block.element)?.element ?? null);
+      for (const block of dropped) standing(block)?.remove();
+      const end = kept.find((block) => block.element);
+      this.place(middle, stay, end ? standing(end) : null);
     }
     this.shown = shown;
   }
@@ -196,13 +329,13 @@ export class PreviewBlocks {
       pending = [];
     };
     for (let index = middle.length - 1; index >= 0; index--) {
-      const { element } = middle[index];
-      if (!element) continue;
+      const node = standing(middle[index]);
+      if (!node) continue;
       if (stay.has(middle[index])) {
         flush();
-        anchor = element;
+        anchor = node;
       } else {
-        pending.push(element);
+        pending.push(node);
       }
     }
     flush();
@@ -210,10 +343,10 @@ export class PreviewBlocks {
 
   /** Parses sanitised HTML into a detached holder of its own; a piece that shows nothing has none. */
   private parse(html: string): ShownBlock {
-    if (html === '') return { html, element: null };
+    if (html === '') return { html, element: null, spacer: null };
     const element = this.container.ownerDocument.createElement('div');
     element.className = previewRunClass;
     element.innerHTML = html;
-    return { html, element };
+    return { html, element, spacer: null };
   }
 }
