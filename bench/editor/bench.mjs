@@ -116,17 +116,31 @@ function watchTyping() {
 const longestGap = (frames) => Math.max(0, ...frames.slice(1).map((time, index) => time - frames[index]));
 
 /**
+ * Reads a probe again when the web driver could not read the page's answer back, which it now and then
+ * fails to do while the page is busy; reading a probe changes nothing that a second reading would see.
+ */
+async function readBack(read) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await read();
+    } catch (error) {
+      if (attempt === 3 || !String(error).includes('Could not parse script result')) throw error;
+    }
+  }
+}
+
+/**
  * Waits until the probe's `ready` time is set and neither it nor the preview has changed for `quietMs`;
  * then stops the probe and answers it.
  */
 async function settle(s, probe, ready) {
   const deadline = Date.now() + 60000;
   for (;;) {
-    const state = await s.run(
+    const state = await readBack(() => s.run(
       (name, readyKey, quiet) => {
         const p = window[name];
         const last = Math.max(p[readyKey] ?? 0, p.previewLast ?? 0);
-        if (p[readyKey] === null || performance.now() - last <= quiet) return { settled: false, ...p, frames: p.frames.length };
+        if (p[readyKey] === null || performance.now() - last <= quiet) return { settled: false, probe: JSON.stringify({ ...p, frames: p.frames.length }) };
         p.done = true;
         // As text: the web driver now and then fails to read back a long list of frame times as a value.
         return { settled: true, probe: JSON.stringify(p) };
@@ -134,9 +148,9 @@ async function settle(s, probe, ready) {
       probe,
       ready,
       quietMs,
-    );
+    ));
     if (state.settled) return JSON.parse(state.probe);
-    if (Date.now() > deadline) throw new Error(`${probe} never settled: ${JSON.stringify(state)}`);
+    if (Date.now() > deadline) throw new Error(`${probe} never settled: ${state.probe}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
