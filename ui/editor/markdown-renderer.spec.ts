@@ -7,6 +7,7 @@ import { fenceLabel, fenceLanguage } from './fence-languages';
 import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
 import { RenderEnvironment, createMarkdownIt } from './markdown-setup';
 import { createPurifier } from './sanitizer';
+import { FenceHighlighter } from './highlight-client';
 import { createHighlighter, darkHighlightTheme, lightHighlightTheme, loadLanguage } from './syntax-highlighter';
 import { provideTestTranslations } from './testing/preview-translations';
 
@@ -218,6 +219,19 @@ describe('MarkdownRenderer', highlighterRetries, () => {
   for (const c of cases) {
     it(c.name, async () => c.check(await render(c.source)));
   }
+
+  it('a render waiting for the highlighter gives way at once to a later one', async () => {
+    // The worker's first grammar can take a second to load; the document opened meanwhile does not wait.
+    const renderer = TestBed.inject(MarkdownRenderer);
+    const stalled = vi.spyOn(FenceHighlighter.prototype, 'highlight').mockReturnValue(new Promise(() => undefined));
+    const first = renderer.render('```ts\nconst a = 1;\n```', 'light');
+    await vi.waitFor(() => expect(stalled).toHaveBeenCalled());
+    const later = renderer.render('# Later', 'light');
+    const outcome = await Promise.race([later, new Promise((resolve) => setTimeout(() => resolve('still waiting'), 2000))]);
+    stalled.mockRestore();
+    expect(outcome).toEqual(expect.objectContaining({ blocks: ['<h1>Later</h1>\n'] }));
+    expect(await first).toEqual(expect.objectContaining({ superseded: true }));
+  });
 
   it('a dark render uses the dark highlight theme', async () => {
     const { root } = await render('```js\nlet a = 1;\n```', 'dark');

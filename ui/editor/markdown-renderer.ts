@@ -60,7 +60,14 @@ const offerWhileWaitingMs = 100;
 class Slices {
   private start = performance.now();
 
-  constructor(private readonly superseded: () => boolean) {}
+  /**
+   * `overtaken` settles as soon as a later render is asked for, so that work waited for elsewhere (the
+   * highlighting worker's first grammar, which may take a second) holds the next render up no longer.
+   */
+  constructor(
+    private readonly superseded: () => boolean,
+    private readonly overtaken: Promise<void>,
+  ) {}
 
   get spent(): boolean {
     return performance.now() - this.start >= sliceMs;
@@ -75,7 +82,7 @@ class Slices {
 
   /** Waits for work done elsewhere, the page free meanwhile; answers false when a later render was asked for. */
   async wait(work: Promise<unknown>): Promise<boolean> {
-    await work;
+    await Promise.race([work, this.overtaken]);
     this.start = performance.now();
     return !this.superseded();
   }
@@ -131,11 +138,15 @@ export class MarkdownRenderer {
   /** The renders run one at a time, in the order asked for; `ticket` counts them. */
   private turn: Promise<unknown> = Promise.resolve();
   private ticket = 0;
+  /** Tells the render asked for last that a later one was asked for. */
+  private overtake: () => void = () => undefined;
 
   render(source: string, theme: PreviewTheme, options: RenderOptions = {}): Promise<RenderResult> {
     const ticket = ++this.ticket;
     const superseded = () => ticket !== this.ticket;
-    const result = this.turn.then(() => this.renderInTurn(source, theme, options, superseded));
+    this.overtake();
+    const overtaken = new Promise<void>((resolve) => (this.overtake = resolve));
+    const result = this.turn.then(() => this.renderInTurn(source, theme, options, superseded, overtaken));
     this.turn = result.catch(() => undefined);
     return result;
   }
@@ -145,11 +156,12 @@ export class MarkdownRenderer {
     theme: PreviewTheme,
     options: RenderOptions,
     superseded: () => boolean,
+    overtaken: Promise<void>,
   ): Promise<RenderResult> {
     const dropped: RenderResult = { blocks: [], codes: [], renderedBlocks: 0, superseded: true };
     if (superseded()) return dropped;
     const times = new PhaseTimes();
-    const slices = new Slices(superseded);
+    const slices = new Slices(superseded, overtaken);
     const text = normalizeLineBreaks(source);
     if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices);
     const parsed = await slices.run(this.index.updateInSteps(text), times, 'parse');
