@@ -77,9 +77,13 @@ describe('the settings dialog in the desktop application', { skip }, () => {
   });
 
   it('reloads into the chosen language, back in the open folder', async () => {
+    // The page may turn Japanese before it reloads: only a page without this mark is the reloaded one.
+    await s.run(() => (window.ruvoBeforeReload = true));
     await s.click('[data-row="language"] option[value="ja"]');
     await s.waitFor(
-      (title) => document.querySelector('app-header [data-action="settings"]')?.getAttribute('aria-label') === title,
+      (title) =>
+        !window.ruvoBeforeReload &&
+        document.querySelector('app-header [data-action="settings"]')?.getAttribute('aria-label') === title,
       'the Japanese workspace page',
       ja.settings.title,
     );
