@@ -65,6 +65,8 @@ describe('project search and replace', { skip }, () => {
     await openSearch();
     await pressKeys(app, 'ctrl+a', 'BackSpace');
     await typeText(app, query);
+    // Under load the last characters (remapped keys for the Japanese ones) can land after a Return sent at once.
+    await s.waitFor((q) => document.querySelector('[data-field="query"]').value === q, 'the query typed', query);
     const pressed = await s.run(() => document.querySelector('[data-toggle="word"]').getAttribute('aria-pressed') === 'true');
     if (pressed !== wholeWord) await s.click('[data-toggle="word"]');
     await s.click('[data-field="query"]');
