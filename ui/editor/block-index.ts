@@ -33,7 +33,7 @@ const marginBlocks = 2;
 const smallDocument = 16 * 1024;
 
 /** A line that may define a link reference: any change near one parses the whole document. */
-const referenceLike = /\]:/;
+export const referenceLike = /\]:/;
 
 /** Stretches compared at once before the search for the first difference goes character by character. */
 const compareStep = 4096;
@@ -134,6 +134,14 @@ export class BlockIndex {
 
   update(text: string): BlockParse {
     return runSteps(this.updateInSteps(text));
+  }
+
+  /** Whether `text` shares less than half of itself with the text parsed last: another document. */
+  isOther(text: string): boolean {
+    const last = this.last;
+    if (last === null) return true;
+    const prefix = commonPrefix(last.text, text);
+    return prefix + commonSuffix(last.text, text, prefix) < text.length / 2;
   }
 
   /**

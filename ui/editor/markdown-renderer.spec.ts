@@ -4,7 +4,7 @@ import { TranslocoService, TranslocoTestingModule } from '@jsverse/transloco';
 import type { WindowLike } from 'dompurify';
 
 import { fenceLabel, fenceLanguage } from './fence-languages';
-import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
+import { MarkdownRenderer, PreviewTheme, RenderResult, topLength } from './markdown-renderer';
 import { RenderEnvironment, createMarkdownIt } from './markdown-setup';
 import { createPurifier } from './sanitizer';
 import { FenceHighlighter } from './highlight-client';
@@ -490,6 +490,43 @@ describe('MarkdownRenderer across edits', highlighterRetries, () => {
       }
     });
   }
+
+  describe('another large document', () => {
+    // The top is what the first `topLength` characters parse into; each case puts something across that point.
+    const paragraphs = (from: number, length: number) => {
+      const lines: string[] = [];
+      for (let i = from, size = 0; size < length; i++) {
+        lines.push(`Paragraph ${i} with *some* text in it.`);
+        size += lines.at(-1)!.length + 2;
+      }
+      return lines.join('\n\n');
+    };
+    const across = (middle: string) => `\`\`\`js\nlet a = 1;\n\`\`\`\n\n${paragraphs(0, topLength - 600)}\n\n${middle}\n\n${paragraphs(100_000, 300_000)}`;
+    const long = (line: (i: number) => string) => Array.from({ length: 60 }, (_, i) => line(i)).join('\n');
+    const cases: { name: string; source: string; topFirst: boolean }[] = [
+      { name: 'paragraphs only', source: across('last before'), topFirst: true },
+      { name: 'a fenced block across the top', source: across('```ts\n' + long((i) => `const v${i} = ${i};`) + '\n```'), topFirst: true },
+      { name: 'a list across the top', source: across(long((i) => `- item ${i} of a list`)), topFirst: true },
+      { name: 'a table across the top', source: across('| a | b |\n|---|---|\n' + long((i) => `| ${i} | cell |`)), topFirst: true },
+      { name: 'a link reference defined at the end', source: across('[top][ref]') + '\n\n[ref]: https://example.com/', topFirst: false },
+    ];
+
+    for (const c of cases) {
+      it(`shows the top first as the whole render shows it: ${c.name}`, async () => {
+        const renderer = TestBed.inject(MarkdownRenderer);
+        const shown: RenderResult[] = [];
+        const result = await renderer.render(c.source, 'light', { onProgress: (partial) => shown.push(partial) });
+        expect(result.blocks.join('')).toBe((await renderWhole(c.source, 'light')).html);
+        const first = shown[0];
+        expect(first.blocks.length < result.blocks.length).toBe(c.topFirst);
+        if (!c.topFirst) return;
+        // A fence shows plain until the whole render highlights it.
+        const unhighlighted = (html: string) => html.replace(/<pre class="shiki[\s\S]*?<\/pre>/g, '<pre>code</pre>').replace(/<pre><code[\s\S]*?<\/pre>/g, '<pre>code</pre>');
+        expect(first.blocks.map(unhighlighted)).toEqual(result.blocks.slice(0, first.blocks.length).map(unhighlighted));
+        expect(first.blocks.join('')).toContain('Paragraph 0 with');
+      });
+    }
+  });
 
   it('a change of interface language renders every block anew with its texts', async () => {
     TestBed.resetTestingModule();

@@ -3,11 +3,11 @@ import type { WindowLike } from 'dompurify';
 import { TranslocoService } from '@jsverse/transloco';
 import type { Token } from 'markdown-it';
 
-import { nextTask } from '../shell/frames';
+import { afterFrame, nextTask } from '../shell/frames';
 import { BlockCache } from './block-cache';
-import { BlockIndex } from './block-index';
+import { BlockIndex, referenceLike } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
-import { BlockRun, blockRuns, normalizeLineBreaks } from './markdown-blocks';
+import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
 import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';
 import { PhaseTimes } from './render-timing';
@@ -54,6 +54,14 @@ const sliceMs = 12;
 const offerWhileWaitingMs = 100;
 
 /**
+ * Another document at least this long shows its top, the blocks in about `topLength` characters (about a
+ * view of text), before the whole of it is parsed: parsing two megabytes takes a slow machine a good part
+ * of a second.
+ */
+const topFirstLength = 256 * 1024;
+export const topLength = 4 * 1024;
+
+/**
  * The clock of one render's slices: work goes on until a slice has run `sliceMs`, then the page is given
  * back for a task.
  */
@@ -76,6 +84,13 @@ class Slices {
   /** Gives the page back for a task; answers false when a later render was asked for meanwhile. */
   async pause(): Promise<boolean> {
     await nextTask();
+    this.start = performance.now();
+    return !this.superseded();
+  }
+
+  /** Gives the page back until it has drawn a frame; answers false when a later render was asked for meanwhile. */
+  async afterFrame(): Promise<boolean> {
+    await afterFrame();
     this.start = performance.now();
     return !this.superseded();
   }
@@ -164,6 +179,13 @@ export class MarkdownRenderer {
     const slices = new Slices(superseded, overtaken);
     const text = normalizeLineBreaks(source);
     if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices);
+    if (options.onProgress && text.length >= topFirstLength && this.index.isOther(text)) {
+      // A frame each for the looks over the whole text above, the top, and the page laying the top out.
+      if (!(await slices.afterFrame())) return dropped;
+      const top = times.time('parse', () => this.top(text, theme));
+      if (top) options.onProgress(top);
+      if (!(await slices.afterFrame())) return dropped;
+    }
     const parsed = await slices.run(this.index.updateInSteps(text), times, 'parse');
     if (parsed === null) return dropped;
     if (slices.spent && !(await slices.pause())) return dropped;
@@ -211,6 +233,43 @@ export class MarkdownRenderer {
     this.cache.end();
     times.record();
     return { blocks, codes, renderedBlocks: fresh.reduce((sum, { run }) => sum + run.blocks, 0) };
+  }
+
+  /**
+   * The top of a document as the whole render shows it, its fences not highlighted yet; none where a link
+   * reference defined anywhere in the document could change it. The last block of the text parsed may go
+   * on beyond it, and the run holding that block may hold more in the whole document, so both are left
+   * out: a top-level block, once another has begun, depends on the text before it alone, and where a run
+   * ends depends on its own blocks alone. What it renders without fences is kept for the whole render.
+   */
+  private top(text: string, theme: PreviewTheme): RenderResult | null {
+    if (referenceLike.test(text)) return null;
+    const cut = text.lastIndexOf('\n', topLength);
+    if (cut <= 0) return null;
+    const env: RenderEnvironment = { codes: [], highlighted: new Map() };
+    const head = text.slice(0, cut + 1);
+    const runs = blockRuns(topLevelBlocks(this.markdown.parseBlocks(head, env)).slice(0, -1), head).slice(0, -1);
+    if (runs.length === 0 || runs.some((run) => run.source === null)) return null;
+    this.cache.begin(this.setting(theme, env));
+    const blocks: string[] = [];
+    const codes: string[] = [];
+    let renderedBlocks = 0;
+    for (const run of runs) {
+      const key = (run.fences.length > 0 ? `${codes.length}:` : ':') + run.source;
+      let html = run.fences.length > 0 ? undefined : this.cache.get(key);
+      if (html === undefined) {
+        const runEnv: RenderEnvironment = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: codes.length };
+        this.markdown.parseInline(run.tokens, runEnv);
+        html = this.purifier.sanitize(this.markdown.render(run.tokens, runEnv));
+        if (run.fences.length === 0) this.cache.set(key, html);
+        renderedBlocks += run.blocks;
+      }
+      blocks.push(html);
+      codes.push(...run.fences.map((fence) => fence.content));
+    }
+    // Kept beside what the cache held: the whole render that follows decides what stays.
+    this.cache.abandon();
+    return { blocks, codes, renderedBlocks };
   }
 
   /**
