@@ -180,7 +180,7 @@ export class MarkdownRenderer {
     const text = normalizeLineBreaks(source);
     if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices);
     if (options.onProgress && text.length >= topFirstLength && this.index.isOther(text)) {
-      // A frame each for the looks over the whole text above, the top, and the page laying the top out.
+      // A frame each: the checks over the whole text above, the top's render, the page laying the top out.
       if (!(await slices.afterFrame())) return dropped;
       const top = times.time('parse', () => this.top(text, theme));
       if (top) options.onProgress(top);
@@ -255,13 +255,14 @@ export class MarkdownRenderer {
     const codes: string[] = [];
     let renderedBlocks = 0;
     for (const run of runs) {
-      const key = (run.fences.length > 0 ? `${codes.length}:` : ':') + run.source;
-      let html = run.fences.length > 0 ? undefined : this.cache.get(key);
+      // Keyed as the whole render keys a run without fences; a run with fences is rendered plain, not kept.
+      const key = run.fences.length > 0 ? null : ':' + run.source;
+      let html = key === null ? undefined : this.cache.get(key);
       if (html === undefined) {
         const runEnv: RenderEnvironment = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: codes.length };
         this.markdown.parseInline(run.tokens, runEnv);
         html = this.purifier.sanitize(this.markdown.render(run.tokens, runEnv));
-        if (run.fences.length === 0) this.cache.set(key, html);
+        if (key !== null) this.cache.set(key, html);
         renderedBlocks += run.blocks;
       }
       blocks.push(html);
