@@ -24,6 +24,8 @@ function makeProject(home) {
   const root = join(home.env.HOME, 'proj');
   mkdirSync(root, { recursive: true });
   writeFileSync(join(root, 'doc.md'), '# Title\n\nSome text.\n\n```js\nconst x = 1;\n```\n');
+  const sections = Array.from({ length: 400 }, (_, i) => `## Section ${i}\n\nText of section ${i}.\n\n- one\n- two\n\n> quoted ${i}\n`);
+  writeFileSync(join(root, 'long.md'), sections.join('\n'));
   writeFileSync(join(root, 'pic.png'), png);
   writeFileSync(join(root, 'paper.pdf'), pdf);
   return root;
@@ -95,6 +97,45 @@ describe('the editor, the preview and the viewers', { skip }, () => {
     await s.click('[data-pane="preview"] [data-ruvo-copy]');
     await s.waitFor(() => document.querySelector('[data-pane="preview"] [data-ruvo-copy]')?.textContent === 'Copied', 'the copied mark');
     assert.equal(clipboardText().replace(/\n$/, ''), 'const x = 1;');
+  });
+
+  it("keeps only what is near the view of a long document's preview in the page, each heading where it stood", async () => {
+    await openRow(s, join(project, 'long.md'));
+    await s.waitFor(() => document.querySelector('[data-pane="preview"] .ruvo-preview-spacer') !== null, 'pieces out of the page');
+    // Where a heading stands from the top of the whole preview, once it is in the page, and the preview's height.
+    const place = (text) =>
+      s.run((wanted) => {
+        const view = document.querySelector('[data-pane="preview"]');
+        const heading = [...view.querySelectorAll('h2')].find((h2) => h2.textContent === wanted);
+        if (!heading) return null;
+        return { top: heading.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop, height: view.scrollHeight };
+      }, text);
+    const scrollTo = (fraction) =>
+      s.run((to) => {
+        const view = document.querySelector('[data-pane="preview"]');
+        view.scrollTop = to * (view.scrollHeight - view.clientHeight);
+      }, fraction);
+    const reach = async (text) => {
+      await s.waitFor((wanted) => [...document.querySelectorAll('[data-pane="preview"] h2')].some((h2) => h2.textContent === wanted), text, text);
+      return place(text);
+    };
+    // The whole document is shown a few pieces a frame: its height settles.
+    let first = await place('Section 0');
+    for (let again = await place('Section 0'); JSON.stringify(again) !== JSON.stringify(first); again = await place('Section 0')) {
+      first = again;
+      await new Promise((resolve) => setTimeout(resolve, 500));
+    }
+    await scrollTo(1);
+    const last = await reach('Section 399');
+    assert.equal(last.height, first.height);
+    const inPage = await s.run(() => document.querySelectorAll('[data-pane="preview"] .ruvo-preview-run').length);
+    const spacers = await s.run(() => document.querySelectorAll('[data-pane="preview"] .ruvo-preview-spacer').length);
+    assert.ok(inPage < spacers, `${inPage} pieces in the page, ${spacers} out of it`);
+    await scrollTo(0.5);
+    await scrollTo(0);
+    assert.deepEqual(await reach('Section 0'), first);
+    await scrollTo(1);
+    assert.deepEqual(await reach('Section 399'), last);
   });
 
   it('shows a PNG file in the image viewer', async () => {
