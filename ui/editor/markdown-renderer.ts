@@ -61,6 +61,16 @@ const offerWhileWaitingMs = 100;
 const topFirstLength = 256 * 1024;
 export const topLength = 4 * 1024;
 
+/** What keys a run's rendered HTML: its source, and for copy buttons, the number of fences before it. */
+function runKey(run: BlockRun, fencesBefore: number): string | null {
+  return run.source === null ? null : (run.fences.length > 0 ? `${fencesBefore}:` : ':') + run.source;
+}
+
+/** A run's own environment for rendering: the document's, with its own codes and highlights. */
+function runEnvironment(env: RenderEnvironment, firstCopyIndex: number): RenderEnvironment {
+  return { ...env, codes: [], highlighted: new Map(), firstCopyIndex };
+}
+
 /**
  * The clock of one render's slices: work goes on until a slice has run `sliceMs`, then the page is given
  * back for a task.
@@ -82,22 +92,23 @@ class Slices {
   }
 
   /** Gives the page back for a task; answers false when a later render was asked for meanwhile. */
-  async pause(): Promise<boolean> {
-    await nextTask();
-    this.start = performance.now();
-    return !this.superseded();
+  pause(): Promise<boolean> {
+    return this.resumeAfter(nextTask());
   }
 
   /** Gives the page back until it has drawn a frame; answers false when a later render was asked for meanwhile. */
-  async afterFrame(): Promise<boolean> {
-    await afterFrame();
-    this.start = performance.now();
-    return !this.superseded();
+  afterFrame(): Promise<boolean> {
+    return this.resumeAfter(afterFrame());
   }
 
   /** Waits for work done elsewhere, the page free meanwhile; answers false when a later render was asked for. */
-  async wait(work: Promise<unknown>): Promise<boolean> {
-    await Promise.race([work, this.overtaken]);
+  wait(work: Promise<unknown>): Promise<boolean> {
+    return this.resumeAfter(Promise.race([work, this.overtaken]));
+  }
+
+  /** Starts a new slice once `waited` settles; answers false when a later render was asked for meanwhile. */
+  private async resumeAfter(waited: Promise<unknown>): Promise<boolean> {
+    await waited;
     this.start = performance.now();
     return !this.superseded();
   }
@@ -207,11 +218,10 @@ export class MarkdownRenderer {
         this.cache.abandon();
         return dropped;
       }
-      // A run's copy buttons are numbered from the fences before it, so that number keys it too.
-      const key = run.source === null ? null : (run.fences.length > 0 ? `${fencesBefore}:` : ':') + run.source;
+      const key = runKey(run, fencesBefore);
       const cached = key === null ? undefined : this.cache.get(key);
       if (cached === undefined) {
-        const runEnv: RenderEnvironment = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: fencesBefore };
+        const runEnv = runEnvironment(env, fencesBefore);
         const reparse = run.members.some((block) => block.inlineParsed);
         const highlights = run.fences.map((fence) => this.requestHighlight(fence, theme));
         fresh.push({ run, reparse, key, position: blocks.length, env: runEnv, highlights });
@@ -255,11 +265,11 @@ export class MarkdownRenderer {
     const codes: string[] = [];
     let renderedBlocks = 0;
     for (const run of runs) {
-      // Keyed as the whole render keys a run without fences; a run with fences is rendered plain, not kept.
-      const key = run.fences.length > 0 ? null : ':' + run.source;
+      // A run with fences is rendered plain here, not kept: the whole render highlights it.
+      const key = run.fences.length > 0 ? null : runKey(run, codes.length);
       let html = key === null ? undefined : this.cache.get(key);
       if (html === undefined) {
-        const runEnv: RenderEnvironment = { ...env, codes: [], highlighted: new Map(), firstCopyIndex: codes.length };
+        const runEnv = runEnvironment(env, codes.length);
         this.markdown.parseInline(run.tokens, runEnv);
         html = this.purifier.sanitize(this.markdown.render(run.tokens, runEnv));
         if (key !== null) this.cache.set(key, html);
