@@ -3,7 +3,6 @@ import type { WindowLike } from 'dompurify';
 import { TranslocoService } from '@jsverse/transloco';
 import type { Token } from 'markdown-it';
 
-import { afterFrame, nextTask } from '../shell/frames';
 import { BlockCache } from './block-cache';
 import { BlockIndex, referenceLike } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
@@ -11,6 +10,7 @@ import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './mark
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
 import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';
 import { PhaseTimes } from './render-timing';
+import { Slices } from './render-slices';
 import { createPurifier } from './sanitizer';
 import { FenceHighlight, FenceHighlighter } from './highlight-client';
 import { darkHighlightTheme, lightHighlightTheme } from './syntax-highlighter';
@@ -45,11 +45,6 @@ export interface RenderOptions {
   onProgress?: (partial: RenderResult) => void;
 }
 
-/**
- * A render gives the page back after working this long. The page then lays out what the slice rendered,
- * which takes it longer than rendering did, so the two together stay within a frame's budget.
- */
-const sliceMs = 12;
 /** A render waiting this long for a highlighted block shows what it has rendered so far meanwhile. */
 const offerWhileWaitingMs = 100;
 
@@ -69,62 +64,6 @@ function runKey(run: BlockRun, fencesBefore: number): string | null {
 /** A run's own environment for rendering: the document's, with its own codes and highlights. */
 function runEnvironment(env: RenderEnvironment, firstCopyIndex: number): RenderEnvironment {
   return { ...env, codes: [], highlighted: new Map(), firstCopyIndex };
-}
-
-/**
- * The clock of one render's slices: work goes on until a slice has run `sliceMs`, then the page is given
- * back for a task.
- */
-class Slices {
-  private start = performance.now();
-
-  /**
-   * `overtaken` settles as soon as a later render is asked for, so that work waited for elsewhere (the
-   * highlighting worker's first grammar, which may take a second) holds the next render up no longer.
-   */
-  constructor(
-    private readonly superseded: () => boolean,
-    private readonly overtaken: Promise<void>,
-  ) {}
-
-  get spent(): boolean {
-    return performance.now() - this.start >= sliceMs;
-  }
-
-  /** Gives the page back for a task; answers false when a later render was asked for meanwhile. */
-  pause(): Promise<boolean> {
-    return this.resumeAfter(nextTask());
-  }
-
-  /** Gives the page back until it has drawn a frame; answers false when a later render was asked for meanwhile. */
-  afterFrame(): Promise<boolean> {
-    return this.resumeAfter(afterFrame());
-  }
-
-  /** Waits for work done elsewhere, the page free meanwhile; answers false when a later render was asked for. */
-  wait(work: Promise<unknown>): Promise<boolean> {
-    return this.resumeAfter(Promise.race([work, this.overtaken]));
-  }
-
-  /** Starts a new slice once `waited` settles; answers false when a later render was asked for meanwhile. */
-  private async resumeAfter(waited: Promise<unknown>): Promise<boolean> {
-    await waited;
-    this.start = performance.now();
-    return !this.superseded();
-  }
-
-  /** Runs steps in slices; answers null when a later render was asked for meanwhile. */
-  async run<T>(steps: Generator<void, T>, times: PhaseTimes, phase: string): Promise<T | null> {
-    for (;;) {
-      const step = times.time(phase, () => {
-        let next = steps.next();
-        while (!next.done && !this.spent) next = steps.next();
-        return next;
-      });
-      if (step.done) return step.value;
-      if (!(await this.pause())) return null;
-    }
-  }
 }
 
 /** A run the cache did not have: where its HTML goes, and what its render collects. */
@@ -192,10 +131,10 @@ export class MarkdownRenderer {
     if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices);
     if (options.onProgress && text.length >= topFirstLength && this.index.isOther(text)) {
       // A frame each: the checks over the whole text above, the top's render, the page laying the top out.
-      if (!(await slices.afterFrame())) return dropped;
+      if (!(await slices.pause())) return dropped;
       const top = times.time('parse', () => this.top(text, theme));
       if (top) options.onProgress(top);
-      if (!(await slices.afterFrame())) return dropped;
+      if (!(await slices.pause())) return dropped;
     }
     const parsed = await slices.run(this.index.updateInSteps(text), times, 'parse');
     if (parsed === null) return dropped;

@@ -1,4 +1,7 @@
-/** Resolves in a task of its own, after the page has had the chance to draw a frame. */
+/**
+ * Resolves in a task of its own. The page may handle input before it, but may also run several such tasks
+ * back to back before it draws a frame: work that must leave room for a frame waits for `afterFrame`.
+ */
 export function nextTask(): Promise<void> {
   return new Promise((resolve) => {
     const channel = new MessageChannel();
