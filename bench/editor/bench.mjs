@@ -2,7 +2,8 @@
 // then types into them through the X server. Prints, over several runs each (a fresh app per run and mode,
 // a small document opened first so that the page's code is loaded): the time from the click on the
 // document to the editor showing its text, the code editor's model creation and attachment, the time to
-// the preview's first change, the longest frame while opening and showing it, the echo of the first
+// the preview's first change, the frame attaching the model (which has a budget of its own), the longest
+// of the other frames while opening and showing it, the echo of the first
 // keystroke and the median echo of the nine typed after it, a little apart (key down to the first frame
 // after the editor's lines changed), and the longest frame while typing them and while the preview
 // follows. It asserts nothing.
@@ -113,7 +114,9 @@ function watchTyping() {
   requestAnimationFrame(tick);
 }
 
-const longestGap = (frames) => Math.max(0, ...frames.slice(1).map((time, index) => time - frames[index]));
+/** The longest time between two frames; the frame ending at index `apart` (the model's attachment) not counted. */
+const longestGap = (frames, apart = -1) =>
+  Math.max(0, ...frames.slice(1).map((time, index) => (index + 1 === apart ? 0 : time - frames[index])));
 
 /**
  * Reads a probe again when the web driver could not read the page's answer back, which it now and then
@@ -167,15 +170,18 @@ async function openDocument(s, app, root, document, mode) {
       performance
         .getEntriesByType('measure')
         .filter((entry) => entry.name.startsWith('ruvo-editor:'))
-        .map((entry) => [entry.name.slice('ruvo-editor:'.length), entry.duration]),
+        .map((entry) => [entry.name.slice('ruvo-editor:'.length), { start: entry.startTime, duration: entry.duration }]),
     ),
   );
+  const attached = phases['set-model'];
+  const attachFrame = attached ? opened.frames.findIndex((time) => time > attached.start) : -1;
   const result = {
     shown: (opened.editorShown ?? NaN) - opened.clicked,
     previewShown: (opened.previewFirst ?? NaN) - opened.clicked,
-    createModel: phases['create-model'] ?? NaN,
-    setModel: phases['set-model'] ?? NaN,
-    openFrame: longestGap(opened.frames),
+    createModel: phases['create-model']?.duration ?? NaN,
+    setModel: attached?.duration ?? NaN,
+    attachFrame: attachFrame > 0 ? opened.frames[attachFrame] - opened.frames[attachFrame - 1] : NaN,
+    openFrame: longestGap(opened.frames, attachFrame),
   };
   if (mode === 'preview') return result;
   // One key first, then nine more a little apart, each echoed alone; the longest frame counts every one.
@@ -230,9 +236,11 @@ for (const mode of modes) {
     if (mode !== 'preview') {
       console.log(`editor:   click to the editor showing it (goal 1000 ms): ${pick('shown')}`);
       console.log(`editor:   model created (goal 300 ms): ${pick('createModel')}; attached: ${pick('setModel')}`);
+      console.log(`editor:   the frame attaching the model (its own budget, 300 ms): ${pick('attachFrame')}`);
     }
     if (mode !== 'editor') console.log(`editor:   click to the preview's first change: ${pick('previewShown')}`);
-    console.log(`editor:   longest frame while opening and showing (goal 100 ms): ${pick('openFrame')}`);
+    const apart = mode === 'preview' ? '' : ', the one attaching the model apart';
+    console.log(`editor:   longest frame while opening and showing${apart} (goal 100 ms): ${pick('openFrame')}`);
     if (mode !== 'preview') {
       console.log(`editor:   keystroke echo (goal one frame), the first key: ${pick('echo')}; the nine after it: ${pick('laterEcho')}`);
       console.log(`editor:   longest frame typing ten characters and after (goal 100 ms): ${pick('typeFrame')}`);
