@@ -16,6 +16,11 @@ describe('hasOversizedStretch', () => {
     { name: 'a tilde fence passes, and a backtick line does not close it', text: '~~~\n```\n' + lines(50) + '\n~~~', limit: 1000, want: false },
     { name: 'text after a closed fence counts again', text: '```\ncode\n```\n' + lines(20), limit: 1000, want: true },
     { name: 'white space only is a blank line', text: lines(9) + '\n   \t\n' + lines(9), limit: 1000, want: false },
+    { name: 'a no-break space alone is a blank line', text: lines(9) + '\n\u00a0\n' + lines(9), limit: 1000, want: false },
+    { name: 'a line led by a no-break space is text', text: lines(9) + '\n\u00a0x\n' + lines(9), limit: 1000, want: true },
+    { name: 'a fence indented three spaces passes', text: '   ```\n' + lines(50) + '\n   ```\n', limit: 1000, want: false },
+    { name: 'four spaces before backticks make text, not a fence', text: '    ```\n' + lines(20), limit: 1000, want: true },
+    { name: 'a shorter marker does not close a fence', text: '````\n' + lines(9) + '\n```\n' + lines(9), limit: 1000, want: false },
   ];
   for (const { name, text, limit, want } of cases) it(name, () => expect(hasOversizedStretch(text, limit)).toBe(want));
 });

@@ -24,14 +24,21 @@ export function hasOversizedStretch(text: string, limit = maxRenderedStretch): b
   for (let start = 0; start <= text.length; ) {
     let end = text.indexOf('\n', start);
     if (end === -1) end = text.length;
-    const line = text.slice(start, Math.min(end, start + 64));
-    const marker = fenceOpening.exec(line)?.[1] ?? null;
+    // Most lines are told apart by the character they start with after up to three spaces: over a document
+    // of two megabytes, cutting and matching the head of each line cost a good part of a frame.
+    let at = start;
+    while (at < end && at < start + 4 && text.charCodeAt(at) === 0x20) at++;
+    const first = at < end ? text.charCodeAt(at) : -1;
+    const marker = at - start <= 3 && (first === 0x60 || first === 0x7e) ? (fenceOpening.exec(head(text, start, end))?.[1] ?? null) : null;
     if (fence !== null) {
-      if (marker !== null && marker[0] === fence[0] && marker.length >= fence.length && line.trim() === marker) fence = null;
+      if (marker !== null && marker[0] === fence[0] && marker.length >= fence.length && head(text, start, end).trim() === marker) {
+        fence = null;
+      }
     } else if (marker !== null) {
       fence = marker;
       stretchStart = -1;
-    } else if (line.trim() === '' && end - start <= 64) {
+    } else if (end - start <= 64 && !(first > 0x20 && first < 0x7f) && head(text, start, end).trim() === '') {
+      // White space alone; a printable ASCII character where the line starts is not.
       stretchStart = -1;
     } else {
       if (stretchStart === -1) stretchStart = start;
@@ -40,6 +47,11 @@ export function hasOversizedStretch(text: string, limit = maxRenderedStretch): b
     start = end + 1;
   }
   return false;
+}
+
+/** The first characters of a line, as far as a fence marker or a blank line is looked for. */
+function head(text: string, start: number, end: number): string {
+  return text.slice(start, Math.min(end, start + 64));
 }
 
 /** Of the line ends (else spaces) a piece may end at, about one in this many is taken. */
