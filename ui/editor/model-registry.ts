@@ -31,6 +31,12 @@ export class ModelRegistry {
     return model;
   }
 
+  /** Whether `key` has a model already. */
+  has(key: string): boolean {
+    const model = this.models.get(key);
+    return model !== undefined && !model.isDisposed();
+  }
+
   saveViewState(key: string, state: editor.ICodeEditorViewState | null): void {
     if (state) {
       this.viewStates.set(key, state);

@@ -203,8 +203,11 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       this.reported.length = 0;
       this.cancelPending();
       if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, shown.saveViewState());
+      const known = this.registry.has(key);
       const next = this.registry.getOrCreate(monaco, key, value, this.language());
-      if (next.getValue() !== value) next.setValue(value);
+      // A model made just now holds the text; reading two megabytes back out of it took a good part of the
+      // frame the document arrived in.
+      if (known && next.getValue() !== value) next.setValue(value);
       this.currentKey = key;
       if (next.getValueLength() <= largeDocument) {
         // The ordinary options are turned back on with no document shown: turned on while a large one
