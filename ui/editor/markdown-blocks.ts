@@ -43,7 +43,8 @@ const runMaxSource = 8192;
 
 /** Line breaks as the parser counts lines: "\r\n" and a lone "\r" become "\n". */
 export function normalizeLineBreaks(source: string): string {
-  return source.replace(/\r\n?/g, '\n');
+  // Looking for a "\r" first: the replacement went over two megabytes without one for 7 ms at each render.
+  return source.includes('\r') ? source.replace(/\r\n?/g, '\n') : source;
 }
 
 /**
