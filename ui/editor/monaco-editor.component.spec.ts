@@ -112,7 +112,7 @@ describe('MonacoEditorComponent', () => {
     const ordinary = helpers();
     expect(ordinary).toEqual([true, true, true, true, true, true]);
     switchTo('/w/large.md', lines(60000, 'L'));
-    await frames(2);
+    await frames(3);
     expect(helpers()).toEqual([false, false, false, false, false, false]);
     expect(registry.getOrCreate(monaco, '/w/large.md', '', 'markdown').getOptions().bracketPairColorizationOptions.enabled).toBe(false);
     expect(editor().getOption(option.quickSuggestions)).toEqual({ other: 'off', comments: 'off', strings: 'off' });
@@ -135,14 +135,14 @@ describe('MonacoEditorComponent', () => {
     // Indented by four spaces, as a fresh look at the text would find; the models are told tabs of two.
     const indented = (prefix: string) => lines(60000, prefix).replace(/\n/g, '\n    ');
     switchTo('/w/large-1.md', indented('L'));
-    await frames(2);
+    await frames(3);
     switchTo('/w/large-2.md', indented('M'));
-    await frames(2);
+    await frames(3);
     for (const key of ['/w/large-1.md', '/w/large-2.md']) modelOf(key).updateOptions({ tabSize: 2, insertSpaces: false });
     switchTo('/w/a.md', lines(100, 'A'));
     switchTo('/w/b.md', lines(10, 'B'));
     switchTo('/w/large-1.md', indented('L'));
-    await frames(2);
+    await frames(3);
     switchTo('/w/a.md', lines(100, 'A'));
     const kept = ['/w/large-1.md', '/w/large-2.md'].map((key) => {
       const options = modelOf(key).getOptions();
@@ -154,19 +154,28 @@ describe('MonacoEditorComponent', () => {
     ]);
   });
 
-  it('a large document is attached a frame later with its pending cursor; a switch away before then wins', async () => {
+  it('a large document is attached frames later with its pending cursor; a switch away before then wins', async () => {
     const large = lines(60000, 'L');
     switchTo('/w/large.md', large, { line: 500, column: 3 });
     expect(editor().getModel()).toBeNull();
-    await frames(2);
+    await frames(3);
     expect(model().getValue()).toBe(large);
     expect(editor().getPosition()).toMatchObject({ lineNumber: 500, column: 3 });
     switchTo('/w/b.md', 'B');
     switchTo('/w/large.md', large);
     switchTo('/w/c.md', 'C');
-    await frames(2);
+    await frames(3);
     expect(model().getValue()).toBe('C');
     expect(host.text()).toBe('C');
+  });
+
+  it('a large document opens with the text it has by the time its model is made', async () => {
+    switchTo('/w/large.md', lines(60000, 'L'));
+    // A replace from the search panel, say, before the model is made.
+    switchTo('/w/large.md', lines(60000, 'M'));
+    await frames(3);
+    expect(model().getValue()).toBe(lines(60000, 'M'));
+    expect(host.text()).toBe(lines(60000, 'M'));
   });
 
   it('a late echo of an earlier text never overwrites keys typed after it', () => {

@@ -54,6 +54,16 @@ const largeDocumentOptions: editor.IEditorOptions = {
   unicodeHighlight: { nonBasicASCII: false, ambiguousCharacters: false, invisibleCharacters: false },
 };
 
+/**
+ * A large document on its way into the editor: its model once made, how to call off the next step, and
+ * whether its pending cursor is to be applied once it is shown.
+ */
+interface PendingAttachment {
+  model: editor.ITextModel | null;
+  cancel: () => void;
+  position: boolean;
+}
+
 /** One code-editor instance that shows the model of `documentKey` and reports edits, cursor and scroll. */
 @Component({
   selector: 'app-monaco-editor',
@@ -91,8 +101,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
    */
   private readonly reported: string[] = [];
   private readonly disposables: IDisposable[] = [];
-  /** The model of a large document waiting for the next frame to be attached, and how to call that off. */
-  private pending: { model: editor.ITextModel; cancel: () => void; position: boolean } | null = null;
+  /** A large document waiting for the next frames to be attached. */
+  private pending: PendingAttachment | null = null;
 
   /** The editor instance once created (for hosts and tests). */
   get instance(): editor.IStandaloneCodeEditor | undefined {
@@ -203,13 +213,9 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       this.reported.length = 0;
       this.cancelPending();
       if (this.currentKey !== null) this.registry.saveViewState(this.currentKey, shown.saveViewState());
-      const known = this.registry.has(key);
-      const next = this.registry.getOrCreate(monaco, key, value, this.language());
-      // A model made just now holds the text; reading two megabytes back out of it took a good part of the
-      // frame the document arrived in.
-      if (known && next.getValue() !== value) next.setValue(value);
       this.currentKey = key;
-      if (next.getValueLength() <= largeDocument) {
+      if (value.length <= largeDocument) {
+        const next = this.modelHolding(monaco, key, value);
         // The ordinary options are turned back on with no document shown: turned on while a large one
         // still is, they would fold, colour and guide all of its text before it goes.
         if (this.largeOptionsOn) shown.setModel(null);
@@ -219,21 +225,26 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
         return;
       }
       // Creating a large document's model, changing the editor's options and laying out the model's lines
-      // each take a good part of a frame, so each gets a frame of its own. Until then the editor shows no
-      // document and takes no keys: nothing typed can reach the document left behind.
+      // each take a good part of a frame, as does the arrival of its text, so each gets a frame of its own.
+      // Until then the editor shows no document and takes no keys: nothing typed can reach the document
+      // left behind. The model is made with the text and the language the editor has by then.
       shown.setModel(null);
-      this.pending = { model: next, cancel: () => undefined, position: false };
+      const pending: PendingAttachment = { model: null, cancel: () => undefined, position: false };
+      this.pending = pending;
       this.afterFrame(() => {
-        shown.updateOptions(largeDocumentOptions);
-        this.largeOptionsOn = true;
+        const next = this.modelHolding(monaco, key, this.value());
+        pending.model = next;
         this.afterFrame(() => {
-          const position = this.pending?.position ?? false;
-          this.pending = null;
-          if (next.isDisposed()) return;
-          // Left on, the first paint parses the whole text for bracket pairs.
-          next.updateOptions({ bracketColorizationOptions: { enabled: false, independentColorPoolPerBracketType: false } });
-          this.attach(shown, key, next);
-          if (position) this.applyRestorePosition();
+          shown.updateOptions(largeDocumentOptions);
+          this.largeOptionsOn = true;
+          this.afterFrame(() => {
+            this.pending = null;
+            if (next.isDisposed()) return;
+            // Left on, the first paint parses the whole text for bracket pairs.
+            next.updateOptions({ bracketColorizationOptions: { enabled: false, independentColorPoolPerBracketType: false } });
+            this.attach(shown, key, next);
+            if (pending.position) this.applyRestorePosition();
+          });
         });
       });
       return;
@@ -255,6 +266,16 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       attached.pushEditOperations([], [{ range: attached.getFullModelRange(), text: value }], () => null);
       attached.pushStackElement();
     }
+  }
+
+  /** The model of `key`, made now or holding `value` from now on. */
+  private modelHolding(monaco: MonacoNamespace, key: string, value: string): editor.ITextModel {
+    const known = this.registry.has(key);
+    const model = this.registry.getOrCreate(monaco, key, value, this.language());
+    // A model made just now holds the text; reading two megabytes back out of it took a good part of the
+    // frame the document arrived in.
+    if (known && model.getValue() !== value) model.setValue(value);
+    return model;
   }
 
   private attach(shown: editor.IStandaloneCodeEditor, key: string, model: editor.ITextModel): void {
