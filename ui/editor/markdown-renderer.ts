@@ -128,7 +128,7 @@ export class MarkdownRenderer {
     const times = new PhaseTimes();
     const slices = new Slices(superseded, overtaken);
     const text = normalizeLineBreaks(source);
-    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices);
+    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices, options.onProgress);
     if (options.onProgress && text.length >= topFirstLength && this.index.isOther(text)) {
       // A frame each: the checks over the whole text above, the top's render, the page laying the top out.
       if (!(await slices.pause())) return dropped;
@@ -143,7 +143,7 @@ export class MarkdownRenderer {
     if (parsed.references !== undefined) env['references'] = parsed.references as RenderEnvironment['references'];
     const runs = times.time('parse', () => blockRuns(parsed.blocks, text, parsed.starts));
     if (runs.some((run) => run.blocks === 1 && (run.source?.length ?? 0) > maxRenderedBlock)) {
-      return this.plainText(text, slices);
+      return this.plainText(text, slices, options.onProgress);
     }
     const fences = runs.flatMap((run) => run.fences);
 
@@ -236,18 +236,27 @@ export class MarkdownRenderer {
 
   /**
    * A document with a part too large to render as Markdown in reasonable time: a note, then the whole text
-   * as it stands, in pieces. The block view shows the pieces it does not show yet a few a frame.
+   * as it stands, in pieces. The block view shows the pieces it does not show yet a few a frame; another
+   * text shows what is cut of it while the rest is cut.
    */
-  private async plainText(text: string, slices: Slices): Promise<RenderResult> {
+  private async plainText(text: string, slices: Slices, onProgress?: (partial: RenderResult) => void): Promise<RenderResult> {
     const note = `<p class="ruvo-preview-note">${escapeHtml(this.transloco.translate('preview.tooLarge'))}</p>`;
     this.cache.begin(JSON.stringify(['plain', note]));
     const blocks = [note];
+    // While no piece so far was shown before, this is another text: what is cut of it shows at each pause.
+    // The note alone is never offered: after an edit it would stand for a text of one piece.
+    let other = true;
     for (const piece of plainPieces(text)) {
-      if (slices.spent && !(await slices.pause())) {
-        this.cache.abandon();
-        return { blocks, codes: [], renderedBlocks: 0, superseded: true };
+      if (slices.spent) {
+        if (other && blocks.length > 1) onProgress?.({ blocks: [...blocks], codes: [], renderedBlocks: 0 });
+        if (!(await slices.pause())) {
+          this.cache.abandon();
+          return { blocks, codes: [], renderedBlocks: 0, superseded: true };
+        }
       }
-      const html = this.cache.get(piece) ?? `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`;
+      const cached = this.cache.get(piece);
+      if (cached !== undefined) other = false;
+      const html = cached ?? `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`;
       this.cache.set(piece, html);
       blocks.push(html);
     }

@@ -57,6 +57,26 @@ describe('plainPieces', () => {
 describe('MarkdownRenderer on a document too large to render', () => {
   beforeEach(() => TestBed.configureTestingModule({ providers: [provideTestTranslations()] }));
 
+  it('shows the top of another text while the rest is cut, and nothing early after an edit', async () => {
+    const renderer = TestBed.inject(MarkdownRenderer);
+    const source = Array.from({ length: 20000 }, (_, index) => `plain line ${index} with a few words in it`).join('\n');
+    const offered: string[][] = [];
+    const render = (text: string) => renderer.render(text, 'light', { onProgress: (partial) => offered.push(partial.blocks) });
+    // A slow machine: every slice is spent at once.
+    let clock = 0;
+    const now = vi.spyOn(performance, 'now').mockImplementation(() => (clock += 5));
+    try {
+      const whole = await render(source);
+      expect(offered.length).toBeGreaterThan(1);
+      for (const blocks of offered) expect(whole.blocks.slice(0, blocks.length)).toEqual(blocks);
+      offered.length = 0;
+      await render(source + 'x');
+      expect(offered).toEqual([]);
+    } finally {
+      now.mockRestore();
+    }
+  });
+
   const sources = [
     { name: 'one line of 2 MiB', source: '<b>&'.repeat(524288) },
     { name: 'a list of 100,000 items', source: Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n') },
