@@ -119,11 +119,14 @@ describe('the editor, the preview and the viewers', { skip }, () => {
       await s.waitFor((wanted) => [...document.querySelectorAll('[data-pane="preview"] h2')].some((h2) => h2.textContent === wanted), text, text);
       return place(text);
     };
-    // The whole document is shown a few pieces a frame: its height settles.
+    // The whole document is rendered a slice a frame and shown a few pieces a frame: its height settles,
+    // unchanged for half a second; two readings in a row can meet while a slice is still being rendered.
     let first = await place('Section 0');
-    for (let again = await place('Section 0'); JSON.stringify(again) !== JSON.stringify(first); again = await place('Section 0')) {
-      first = again;
+    for (;;) {
       await new Promise((resolve) => setTimeout(resolve, 500));
+      const again = await place('Section 0');
+      if (JSON.stringify(again) === JSON.stringify(first)) break;
+      first = again;
     }
     await scrollTo(1);
     const last = await reach('Section 399');
