@@ -3,10 +3,9 @@
 // a small document opened first so that the page's code is loaded): the time from the click on the
 // document to the editor showing its text, the code editor's model creation and attachment, the time to
 // the preview's first change, the frame attaching the model (which has a budget of its own), the longest
-// of the other frames while opening and showing it, the echo of the first
-// keystroke and the median echo of the nine typed after it, a little apart (key down to the first frame
-// after the editor's lines changed), and the longest frame while typing them and while the preview
-// follows. It asserts nothing.
+// of the other frames while opening and showing it, the echo of the first keystroke and the median echo
+// of the nine typed after it, a little apart (key down to the first frame after the editor's lines
+// changed), and the longest frame while typing them and while the preview follows. It asserts nothing.
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 

@@ -231,22 +231,22 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       shown.setModel(null);
       const pending: PendingAttachment = { model: null, cancel: () => undefined, position: false };
       this.pending = pending;
-      this.afterFrame(() => {
-        const next = this.modelHolding(monaco, key, this.value());
-        pending.model = next;
-        this.afterFrame(() => {
+      this.inFrames(
+        () => (pending.model = this.modelHolding(monaco, key, this.value())),
+        () => {
           shown.updateOptions(largeDocumentOptions);
           this.largeOptionsOn = true;
-          this.afterFrame(() => {
-            this.pending = null;
-            if (next.isDisposed()) return;
-            // Left on, the first paint parses the whole text for bracket pairs.
-            next.updateOptions({ bracketColorizationOptions: { enabled: false, independentColorPoolPerBracketType: false } });
-            this.attach(shown, key, next);
-            if (pending.position) this.applyRestorePosition();
-          });
-        });
-      });
+        },
+        () => {
+          const next = pending.model!;
+          this.pending = null;
+          if (next.isDisposed()) return;
+          // Left on, the first paint parses the whole text for bracket pairs.
+          next.updateOptions({ bracketColorizationOptions: { enabled: false, independentColorPoolPerBracketType: false } });
+          this.attach(shown, key, next);
+          if (pending.position) this.applyRestorePosition();
+        },
+      );
       return;
     }
     const attached = this.shownModel();
@@ -287,6 +287,17 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   /** The model the editor shows, or the one it is about to show. */
   private shownModel(): editor.ITextModel | null {
     return this.pending?.model ?? this.editor?.getModel() ?? null;
+  }
+
+  /** Runs the steps of the pending attachment one a frame, each after the one before. */
+  private inFrames(...steps: (() => void)[]): void {
+    const [step, ...rest] = steps;
+    if (step) {
+      this.afterFrame(() => {
+        step();
+        this.inFrames(...rest);
+      });
+    }
   }
 
   /**
