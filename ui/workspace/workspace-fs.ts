@@ -2,7 +2,7 @@ import { Injectable, inject } from '@angular/core';
 
 import { ReplaceResponse, SearchOptions, SearchResponse } from '../search/search-types';
 import { DesktopBridge } from '../shell/desktop-bridge';
-import { afterFrame } from '../shell/frames';
+import { nextTask } from '../shell/frames';
 import { FlatTree, openedFolderOf, treeOfFlat } from './flat-tree';
 import { FileNode, OpenedFile, OpenedFolder } from './workspace-types';
 
@@ -15,11 +15,11 @@ export class WorkspaceFs {
   setRootDir(path: string, showHidden: boolean): Promise<OpenedFolder> {
     return this.desktop
       .invoke<FlatTree>('set_root_dir', { path, showHidden, flat: true })
-      .then(inFramesOfTheirOwn(openedFolderOf));
+      .then(inTasksOfTheirOwn(openedFolderOf));
   }
 
   listTree(showHidden: boolean): Promise<FileNode[]> {
-    return this.desktop.invoke<FlatTree>('list_tree', { showHidden, flat: true }).then(inFramesOfTheirOwn(treeOfFlat));
+    return this.desktop.invoke<FlatTree>('list_tree', { showHidden, flat: true }).then(inTasksOfTheirOwn(treeOfFlat));
   }
 
   openFile(path: string): Promise<OpenedFile> {
@@ -96,14 +96,14 @@ export class WorkspaceFs {
 }
 
 /**
- * Builds a large folder's entries in a frame of its own, between the one that parsed the answer and the one
- * that shows them: tasks alone may run back to back before the page draws.
+ * Builds a large folder's entries in a task of its own, between the one that parsed the answer and the one
+ * that shows them, so that a frame can come between each of them.
  */
-function inFramesOfTheirOwn<T>(build: (flat: FlatTree) => T): (flat: FlatTree) => Promise<T> {
+function inTasksOfTheirOwn<T>(build: (flat: FlatTree) => T): (flat: FlatTree) => Promise<T> {
   return async (flat) => {
-    await afterFrame();
+    await nextTask();
     const built = build(flat);
-    await afterFrame();
+    await nextTask();
     return built;
   };
 }
