@@ -211,8 +211,14 @@ describe('PreviewBlocks', () => {
       (n: number) => `<p>Before ${n}</p>\n<ol>\n<li>last</li>\n</ol>\n`,
     ];
     const previewPieces = Array.from({ length: 60 }, (_, index) => kinds[index % kinds.length](index));
+    // Every third piece ends in a block out of the flow, whose margin meets nothing but is read as if it
+    // did: that piece's spacer's height must make up for it.
+    const misread = pieces.map((html, index) =>
+      index % 3 === 0 ? `${html}<i style="display: block; position: absolute; margin: 30px 0"></i>` : html,
+    );
     const sets = [
       { name: 'paragraphs whose margins meet across pieces', className: '', pieces },
+      { name: 'pieces whose last margin is read wrong', className: '', pieces: misread },
       { name: "the preview's own blocks", className: 'ruvo-preview', pieces: previewPieces },
     ];
     let viewport: HTMLElement;

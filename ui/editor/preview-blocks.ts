@@ -1,5 +1,5 @@
 import { afterFrame } from '../shell/frames';
-import { windowChanges } from './preview-window';
+import { PiecePlace, windowChanges } from './preview-window';
 
 interface ShownBlock {
   html: string;
@@ -77,6 +77,9 @@ export class PreviewBlocks {
     private readonly viewport: HTMLElement | null = null,
   ) {
     if (!viewport) return;
+    // What is in view is kept in place here when pieces above it change; a browser's own scroll anchoring
+    // would move the view a second time, or back and forth while a spacer's height is mended.
+    viewport.style.overflowAnchor = 'none';
     const update = () => this.scheduleWindow();
     viewport.addEventListener('scroll', update, { passive: true });
     const resized = new ResizeObserver(update);
@@ -139,7 +142,7 @@ export class PreviewBlocks {
     for (const block of this.shown) {
       const found = block.element?.querySelector(selector);
       if (!found) continue;
-      if (block.spacer) this.swap(block, false);
+      if (block.spacer) this.putBack(block);
       return found;
     }
     return null;
@@ -172,37 +175,73 @@ export class PreviewBlocks {
       if (take) html += blocks[index].html.length;
       return take;
     });
-    const detaching = detach.slice(0, maxDetachedPerFrame);
-    for (const index of detaching) this.swap(blocks[index], places[index].top < 0);
-    for (const index of attaching) this.swap(blocks[index], places[index].top < 0);
-    if (attaching.length < attach.length || detaching.length < detach.length) this.scheduleWindow();
+    this.detach(blocks, places, detach.slice(0, maxDetachedPerFrame));
+    this.attach(attaching.map((index) => ({ block: blocks[index], aboveView: places[index].top < 0 })));
+    if (attaching.length < attach.length || detach.length > maxDetachedPerFrame) this.scheduleWindow();
   }
 
   /**
-   * Takes a piece out of the page, a spacer of the same height in its place, or puts it back. A piece
-   * above the view keeps what is in view where it was: the view scrolls by what the page's height changed.
+   * Takes pieces out of the page, each replaced by a spacer as tall as it was. The page is laid out once
+   * before and once after, however many go: a layout between two to check one spacer, as each took, cost a
+   * large preview several milliseconds a piece. `places` are where the pieces stand now.
    */
-  private swap(block: ShownBlock, aboveView: boolean): void {
-    const element = block.element!;
+  private detach(blocks: readonly ShownBlock[], places: readonly PiecePlace[], indices: readonly number[]): void {
+    if (indices.length === 0) return;
+    // Where what follows a piece begins, from the container's top (the view may scroll meanwhile, to keep
+    // what is in it in place): the next piece in the page, or the container's end.
+    const following = (index: number) => {
+      const { top, bottom } = this.container.getBoundingClientRect();
+      return (index + 1 < blocks.length ? standing(blocks[index + 1])!.getBoundingClientRect().top : bottom) - top;
+    };
+    const going = [...indices]
+      .sort((a, b) => a - b)
+      .map((index) => {
+        const element = blocks[index].element!;
+        const spacer = this.container.ownerDocument.createElement('div');
+        spacer.className = previewSpacerClass;
+        // The piece's first and last blocks' margins meet its neighbours' across it, so the spacer's do too.
+        spacer.style.margin = `${edgeMargin(element, 'top')}px 0 ${edgeMargin(element, 'bottom')}px`;
+        const height = places[index].bottom - places[index].top;
+        spacer.style.height = `${height}px`;
+        return { index, element, spacer, height, next: following(index), aboveView: places[index].top < 0 };
+      });
+    for (const { index, element, spacer } of going) {
+      element.replaceWith(spacer);
+      blocks[index].spacer = spacer;
+    }
+    // Where the margins were not read right, a spacer's height makes up for it. What follows a piece moved
+    // by the errors of every spacer up to it, so each one's own is what it adds to the one before.
+    // All read before any is mended, so that the page is laid out once.
+    const shifts = going.map(({ index, next }) => following(index) - next);
+    let unmade = 0;
+    for (const [at, { spacer, height, aboveView }] of going.entries()) {
+      const error = shifts[at] - (at === 0 ? 0 : shifts[at - 1]);
+      if (error === 0) continue;
+      spacer.style.height = `${Math.max(0, height - error)}px`;
+      // What a spacer cannot take back, having no height left to give, would move what is in view below a
+      // piece above it: the view scrolls by as much.
+      if (aboveView) unmade += Math.max(0, height - error) - (height - error);
+    }
+    if (unmade !== 0 && this.viewport) this.viewport.scrollTop += unmade;
+  }
+
+  /**
+   * Puts pieces back in the page in place of their spacers. Those above the view keep what is in view
+   * where it was: the view scrolls by what they changed the page's height.
+   */
+  private attach(pieces: readonly { block: ShownBlock; aboveView: boolean }[]): void {
+    for (const { block } of pieces.filter(({ aboveView }) => !aboveView)) this.putBack(block);
+    const above = pieces.filter(({ aboveView }) => aboveView);
+    if (above.length === 0 || !this.viewport) return;
     const heightOf = () => this.container.getBoundingClientRect().height;
     const before = heightOf();
-    if (block.spacer) {
-      block.spacer.replaceWith(element);
-      block.spacer = null;
-    } else {
-      const height = element.getBoundingClientRect().height;
-      const spacer = this.container.ownerDocument.createElement('div');
-      spacer.className = previewSpacerClass;
-      // The piece's first and last blocks' margins meet its neighbours' across it, so the spacer's do too.
-      spacer.style.margin = `${edgeMargin(element, 'top')}px 0 ${edgeMargin(element, 'bottom')}px`;
-      spacer.style.height = `${height}px`;
-      element.replaceWith(spacer);
-      block.spacer = spacer;
-      // Where the margins were not read right, the spacer's height makes up for it.
-      const error = heightOf() - before;
-      if (error !== 0) spacer.style.height = `${Math.max(0, height - error)}px`;
-    }
-    if (aboveView && this.viewport) this.viewport.scrollTop += heightOf() - before;
+    for (const { block } of above) this.putBack(block);
+    this.viewport.scrollTop += heightOf() - before;
+  }
+
+  private putBack(block: ShownBlock): void {
+    block.spacer!.replaceWith(block.element!);
+    block.spacer = null;
   }
 
   private dose(blocks: readonly string[], budget: number): readonly string[] {
