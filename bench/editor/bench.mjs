@@ -1,11 +1,12 @@
 // Opens the documents at the size limit in the real app (WebKitWebDriver under Xvfb) in each view mode,
 // then types into them through the X server. Prints, over several runs each (a fresh app per run and mode,
-// a small document opened first so that the page's code is loaded): the time from the click on the
-// document to the editor showing its text, the code editor's model creation and attachment, the time to
-// the preview's first change, the frame attaching the model (which has a budget of its own), the longest
-// of the other frames while opening and showing it, the echo of the first keystroke and the median echo
-// of the nine typed after it, a little apart (key down to the first frame after the editor's lines
-// changed), and the longest frame while typing them and while the preview follows. It asserts nothing.
+// a small document opened first so that the page's code is loaded, and each document opened once no frame
+// has been long for a second): the time from the click on the document to the editor showing its text,
+// the code editor's model creation and attachment, the time to the preview's first change, the frame
+// attaching the model (which has a budget of its own), the longest of the other frames while opening and
+// showing it, the echo of the first keystroke and the median echo of the nine typed after it, a little
+// apart (key down to the first frame after the editor's lines changed), and the longest frame while typing
+// them and while the preview follows. It asserts nothing.
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -20,6 +21,8 @@ const only = process.env.RUVO_EDITOR_DOCUMENTS?.split(',');
 const limit = 2 * 1024 * 1024;
 /** How long the page must stay unchanged before a document counts as shown, or typing as over. */
 const quietMs = 1000;
+/** The longest frame of a page that counts as quiet. */
+const quietFrameMs = 50;
 
 if (!existsSync(appBinary)) {
   console.log(`editor: no application at ${appBinary}; build it first`);
@@ -157,7 +160,44 @@ async function settle(s, probe, ready) {
   }
 }
 
+/**
+ * Waits until the page has drawn frames for `quietMs` with none longer than `quietFrameMs`: the work set
+ * going by what came before (the first grammars of the code editor and of the highlighter for a new
+ * fence's language) is done, and is not counted in the frames of the document opened next.
+ */
+async function untilQuiet(s) {
+  await s.run(() => {
+    const probe = { frames: [], done: false };
+    window.ruvoQuietProbe = probe;
+    const tick = (time) => {
+      if (probe.done) return;
+      probe.frames.push(time);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  const quietened = s.waitFor(
+    (quiet, longest) => {
+      const probe = window.ruvoQuietProbe;
+      const frames = probe.frames;
+      let since = frames[0];
+      for (let index = 1; index < frames.length; index++) {
+        if (frames[index] - frames[index - 1] > longest) since = frames[index];
+      }
+      probe.done = frames.length > 0 && frames[frames.length - 1] - since >= quiet;
+      return probe.done;
+    },
+    'a quiet page',
+    quietMs,
+    quietFrameMs,
+  );
+  // A page that never quietens is measured all the same, and said so.
+  await quietened.catch(() => console.log(`editor: the page had frames over ${quietFrameMs} ms all along; measured anyway`));
+  await s.run(() => (window.ruvoQuietProbe.done = true));
+}
+
 async function openDocument(s, app, root, document, mode) {
+  await untilQuiet(s);
   const firstLine = document.text.slice(0, Math.min(24, document.text.indexOf('\n') === -1 ? 24 : document.text.indexOf('\n')));
   await s.run(() => performance.clearMeasures());
   await s.run(watchOpening, firstLine);
