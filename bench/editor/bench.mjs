@@ -178,14 +178,12 @@ async function untilQuiet(s) {
   });
   const quietened = s.waitFor(
     (quiet, longest) => {
-      const probe = window.ruvoQuietProbe;
-      const frames = probe.frames;
+      const frames = window.ruvoQuietProbe.frames;
       let since = frames[0];
       for (let index = 1; index < frames.length; index++) {
         if (frames[index] - frames[index - 1] > longest) since = frames[index];
       }
-      probe.done = frames.length > 0 && frames[frames.length - 1] - since >= quiet;
-      return probe.done;
+      return frames.length > 0 && frames[frames.length - 1] - since >= quiet;
     },
     'a quiet page',
     quietMs,
@@ -193,6 +191,7 @@ async function untilQuiet(s) {
   );
   // A page that never quietens is measured all the same, and said so.
   await quietened.catch(() => console.log(`editor: the page had frames over ${quietFrameMs} ms all along; measured anyway`));
+  // Quiet or not, the probe stops here.
   await s.run(() => (window.ruvoQuietProbe.done = true));
 }
 
