@@ -5,8 +5,9 @@
 // the code editor's model creation and attachment, the time to the preview's first change, the frame
 // attaching the model (which has a budget of its own), the longest of the other frames while opening and
 // showing it, the echo of the first keystroke and the median echo of the nine typed after it, a little
-// apart (key down to the first frame after the editor's lines changed), and the longest frame while typing
-// them and while the preview follows. It asserts nothing.
+// apart (key down to the first frame after the editor's lines changed), which frame after key down drew
+// the latest echo of the ten, and the longest frame while typing them and while the preview follows. It
+// asserts nothing.
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -76,23 +77,45 @@ function watchOpening(firstLine) {
 }
 
 /**
- * In the page: frames, and each key press's echo (key down to the first frame after the editor's lines
- * changed), the first one apart.
+ * In the page: frames, and each key press's echo: the time from key down to the first frame after the
+ * editor's lines changed, and which frame begun after key down drew the change (1 when the first did).
+ * A change made while a frame runs its callbacks is drawn by that frame; one made in a task between
+ * frames, by the next.
  */
 function watchTyping() {
-  const probe = { keyDown: null, changed: null, echoed: null, echoes: [], frames: [], previewLast: null, done: false };
+  const probe = {
+    keyDown: null,
+    keyFrame: null,
+    changed: null,
+    drawnBy: null,
+    inFrame: false,
+    echoed: null,
+    echoes: [],
+    echoFrames: [],
+    frames: [],
+    previewLast: null,
+    done: false,
+  };
   window.ruvoTypeProbe = probe;
+  // The first task after a frame's callbacks runs once that frame is done.
+  const frameOver = new MessageChannel();
+  frameOver.port1.onmessage = () => (probe.inFrame = false);
   addEventListener(
     'keydown',
     () => {
       probe.keyDown = performance.now();
+      probe.keyFrame = probe.frames.length;
+      // A key is handled in a task of its own, never inside a frame.
+      probe.inFrame = false;
       probe.changed = null;
     },
     { capture: true },
   );
   const lines = document.querySelector('[data-pane="editor"] .view-lines');
   new MutationObserver(() => {
-    if (probe.keyDown !== null) probe.changed ??= performance.now();
+    if (probe.keyDown === null || probe.changed !== null) return;
+    probe.changed = performance.now();
+    probe.drawnBy = probe.frames.length + (probe.inFrame ? 0 : 1) - probe.keyFrame;
   }).observe(lines, { childList: true, subtree: true, characterData: true });
   const preview = document.querySelector('[data-pane="preview"] .ruvo-preview');
   if (preview) {
@@ -105,8 +128,11 @@ function watchTyping() {
   const tick = (time) => {
     if (probe.done) return;
     probe.frames.push(time);
+    probe.inFrame = true;
+    frameOver.port2.postMessage(0);
     if (probe.changed !== null && time >= probe.changed) {
       probe.echoes.push(time - probe.keyDown);
+      probe.echoFrames.push(probe.drawnBy);
       probe.echoed = time;
       probe.keyDown = null;
       probe.changed = null;
@@ -233,7 +259,13 @@ async function openDocument(s, app, root, document, mode) {
   }
   const typed = await settle(s, 'ruvoTypeProbe', 'echoed');
   const later = typed.echoes.slice(1).sort((a, b) => a - b);
-  return { ...result, echo: typed.echoes[0], laterEcho: later[Math.floor(later.length / 2)], typeFrame: longestGap(typed.frames) };
+  return {
+    ...result,
+    echo: typed.echoes[0],
+    laterEcho: later[Math.floor(later.length / 2)],
+    echoFrame: Math.max(...typed.echoFrames),
+    typeFrame: longestGap(typed.frames),
+  };
 }
 
 async function oneRun(mode) {
@@ -280,7 +312,9 @@ for (const mode of modes) {
     const apart = mode === 'preview' ? '' : ', the one attaching the model apart';
     console.log(`editor:   longest frame while opening and showing${apart} (goal 100 ms): ${pick('openFrame')}`);
     if (mode !== 'preview') {
-      console.log(`editor:   keystroke echo (goal one frame), the first key: ${pick('echo')}; the nine after it: ${pick('laterEcho')}`);
+      console.log(`editor:   keystroke echo, the first key: ${pick('echo')}; the nine after it: ${pick('laterEcho')}`);
+      const frames = all.map((results) => results[index].echoFrame);
+      console.log(`editor:   the frame after key down that drew the echo, the latest of ten keys (goal the first): median ${median(frames)} (spread ${Math.min(...frames)}-${Math.max(...frames)})`);
       console.log(`editor:   longest frame typing ten characters and after (goal 100 ms): ${pick('typeFrame')}`);
     }
   });
