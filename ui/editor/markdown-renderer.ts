@@ -130,8 +130,9 @@ export class MarkdownRenderer {
     const text = normalizeLineBreaks(source);
     if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices, options.onProgress);
     if (options.onProgress && text.length >= topFirstLength && this.index.isOther(text)) {
-      // A frame each: the checks over the whole text above, the top's render, the page laying the top out.
-      if (!(await slices.pause())) return dropped;
+      // The checks over the whole text above and the top's render share a slice where they fit one; the
+      // page lays the top out in a frame of its own.
+      if (slices.spent && !(await slices.pause())) return dropped;
       const top = times.time('parse', () => this.top(text, theme));
       if (top) options.onProgress(top);
       if (!(await slices.pause())) return dropped;
