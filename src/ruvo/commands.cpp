@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/json_text.hpp"
 #include "core/utf8.hpp"
 #include "ruvo/authorize.hpp"
 #include "ruvo/document_io.hpp"
@@ -16,6 +17,13 @@ namespace {
 Json text_of_path(const std::string& path) { return Json(support::decode_lossy(path)); }
 
 Reply answer(const Status& status) { return status.ok() ? Reply::null() : Reply::error(status.error()); }
+
+// A document's text (well-formed UTF-8) as a JSON string, written out in one buffer: dumping it as a
+// value grew its buffer a step at a time, and two megabytes took 30-50 ms on the bridge worker.
+void append_document_text(std::string& out, std::string_view text) {
+  out.reserve(out.size() + text.size() + text.size() / 16 + 64);
+  append_json_string(out, text);
+}
 
 // The checks of a path the user chose outside the workspace: absolute, no "..", existing, a
 // regular file of the list. Answers the canonical path.
@@ -111,16 +119,20 @@ Reply open_file(std::string path, RuvoState& state) {
   auto text = read_document(canonical.value());
   if (!text.ok()) return Reply::error(text.error());
   if (Status entered = enter_single_file(state, canonical.value()); !entered.ok()) return Reply::error(entered.error());
-  Json opened = Json::object();
-  opened["path"] = text_of_path(canonical.value());
-  opened["content"] = std::move(text).value();
-  return Reply::value(std::move(opened));
+  std::string opened = "{\"path\":" + to_json_text(text_of_path(canonical.value())) + ",\"content\":";
+  append_document_text(opened, text.value());
+  opened.push_back('}');
+  return Reply::json_text(std::move(opened));
 }
 
 Reply read_file(std::string path, RuvoState& state) {
   auto resolved = authorized_existing_file(path, state, DOCUMENT_EXTENSIONS);
   if (!resolved.ok()) return Reply::error(resolved.error());
-  return Reply::from(read_document(resolved.value()), [](std::string text) { return Json(std::move(text)); });
+  auto text = read_document(resolved.value());
+  if (!text.ok()) return Reply::error(text.error());
+  std::string answer;
+  append_document_text(answer, text.value());
+  return Reply::json_text(std::move(answer));
 }
 
 Reply write_file(std::string path, std::string content, RuvoState& state) {

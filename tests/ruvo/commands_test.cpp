@@ -223,6 +223,22 @@ TEST(DocumentCommands, ReadAndWriteInsideTheRoot) {
   EXPECT_EQ(read_bytes(r + "/bom.md"), "");
 }
 
+// The text goes to the page as written out, not parsed back: it must be the dump of the same value.
+TEST(DocumentCommands, DocumentsGoOutAsTheDumpOfTheirText) {
+  TempTree tree;
+  const std::string text = "a \"quote\", a \\ backslash,\ttab\r\nline\x01\x1f \xC3\xA9 \xE2\x9C\x93\n";
+  std::string r = tree.folder("ws");
+  std::string doc = std::filesystem::canonical(tree.file("ws/escapes.md", text)).string();
+  RuvoState workspace;
+  ASSERT_TRUE(set_root_dir(r, false, workspace).is_value());
+  EXPECT_EQ(read_file(doc, workspace).take_json_text(), to_json_text(Json(text)));
+  RuvoState single;
+  Json opened = Json::object();
+  opened["path"] = doc;
+  opened["content"] = text;
+  EXPECT_EQ(open_file(doc, single).take_json_text(), to_json_text(opened));
+}
+
 TEST(DocumentCommands, SaveAsAdmitsItsTarget) {
   TempTree tree;
   std::string r = tree.folder("ws");
