@@ -183,6 +183,8 @@ describe('a folder in the desktop application', { skip }, () => {
     await openRow(join(project, 'a.md'));
     await s.click('app-header [data-action="saveAs"]');
     await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, 'the renamed tab', target);
+    // Saving ends once the tree lists the new file; a click before then is dropped, as during any other save.
+    await s.waitFor((p) => document.querySelector(`app-file-tree [data-path="${p}"]`) !== null, 'the new file in the tree', target);
     assert.equal(read(target), 'alpha\n');
   });
 
