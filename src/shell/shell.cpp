@@ -168,6 +168,8 @@ struct Shell::Impl final : AppHandle, PluginHost {
   std::string state_file;
   WindowState last_state;
   bool load_reported = false;
+  // When the page was last loaded again after its process ended (monotonic microseconds), 0 if never.
+  gint64 page_restarted = 0;
 
   ResourceTable resource_table;
   EventRegistry event_registry;
@@ -383,6 +385,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::on_load_changed), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_terminated), this);
 
     box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
     gtk_box_pack_end(box, GTK_WIDGET(view), TRUE, TRUE, 0);
@@ -464,6 +467,25 @@ struct Shell::Impl final : AppHandle, PluginHost {
       clock_gettime(CLOCK_MONOTONIC, &now);
       g_printerr("ruvo: load finished %lld.%09ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec);
     }
+  }
+
+  // The page's process ended under it (it crashed, or went past the memory limit). Its listeners went with
+  // it: closing the window no longer waits for an answer that cannot come. The page is loaded again, which
+  // brings the session back; one that ends again within a minute of that is left as it is.
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer data) {
+    auto* impl = static_cast<Impl*>(data);
+    impl->generation.fetch_add(1);
+    impl->event_registry.clear();
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    const gint64 now = g_get_monotonic_time();
+    const bool again = impl->page_restarted != 0 && now - impl->page_restarted < 60 * G_USEC_PER_SEC;
+    g_printerr("ruvo: the page's process ended (%s); %s\n",
+               reason == WEBKIT_WEB_PROCESS_CRASHED ? "it crashed" : "past the memory limit",
+               again ? "less than a minute after it was loaded again, so it stays closed" : "loading it again");
+    if (again) return;
+    impl->page_restarted = now;
+    webkit_web_view_reload(view);
   }
 
   // ---- the app scheme ----

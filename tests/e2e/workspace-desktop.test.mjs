@@ -31,6 +31,25 @@ const read = (path) => readFileSync(path, 'utf8');
 const quoted = (value) => JSON.stringify(value);
 
 /** Starts the app for a scratch home whose native dialogs answer from `answers`, in order. */
+/** The web view's page processes under the app, found through the process tree. */
+function pageProcesses(app) {
+  const found = [];
+  const walk = (pid) => {
+    let children = [];
+    try {
+      children = readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean);
+    } catch {
+      return;
+    }
+    for (const child of children) {
+      if (readFileSync(`/proc/${child}/comm`, 'utf8').trim().startsWith('WebKitWebProces')) found.push(Number(child));
+      walk(child);
+    }
+  };
+  walk(readFileSync(`${app.exitFile}.pid`, 'utf8').trim());
+  return found;
+}
+
 async function launch(home, answers) {
   const app = await startWithAnswers(home, answers);
   await app.waitFor('document.querySelector("app-welcome") !== null');
@@ -241,6 +260,26 @@ describe('leaving the desktop application', { skip }, () => {
       await s.click('[role="dialog"] [data-choice="cancel"]');
       assert.equal(await app.exitStatus(500), null);
       assert.equal(await s.text('[data-status="save"]'), en.status.unsaved);
+    } finally {
+      await app.close();
+      home.remove();
+    }
+  });
+
+  it('loads the page again when its process crashes, and the window still closes', async () => {
+    const home = scratchHome();
+    const { app } = await launch(home, []);
+    try {
+      const before = pageProcesses(app);
+      assert.equal(before.length, 1, 'one page process');
+      process.kill(before[0], 'SIGKILL');
+      const deadline = Date.now() + 15000;
+      while (!pageProcesses(app).some((pid) => !before.includes(pid))) {
+        assert.ok(Date.now() < deadline, 'a new page process');
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      await closeWindowByManager(app);
+      assert.equal(await app.exitStatus(), 0);
     } finally {
       await app.close();
       home.remove();
