@@ -458,9 +458,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     if (event == WEBKIT_LOAD_COMMITTED) {
-      // A new document: the old page's callbacks, channels and listeners are gone.
-      impl->generation.fetch_add(1);
-      impl->event_registry.clear();
+      impl->forget_page();
     } else if (event == WEBKIT_LOAD_FINISHED && !impl->load_reported && g_getenv("RUVO_REPORT_LOAD_FINISHED")) {
       impl->load_reported = true;
       timespec now{};
@@ -469,14 +467,19 @@ struct Shell::Impl final : AppHandle, PluginHost {
     }
   }
 
+  // The page is gone (a new document, or its process ended): its callbacks, channels and listeners with it.
+  void forget_page() {
+    generation.fetch_add(1);
+    event_registry.clear();
+  }
+
   // The page's process ended under it (it crashed, or went past the memory limit). Its listeners went with
   // it: closing the window no longer waits for an answer that cannot come. The page is loaded again, which
   // brings the session back; one that ends again within a minute of that is left as it is.
   static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                         gpointer data) {
     auto* impl = static_cast<Impl*>(data);
-    impl->generation.fetch_add(1);
-    impl->event_registry.clear();
+    impl->forget_page();
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     const gint64 now = g_get_monotonic_time();
     const bool again = impl->page_restarted != 0 && now - impl->page_restarted < 60 * G_USEC_PER_SEC;

@@ -30,7 +30,6 @@ function makeProject(home) {
 const read = (path) => readFileSync(path, 'utf8');
 const quoted = (value) => JSON.stringify(value);
 
-/** Starts the app for a scratch home whose native dialogs answer from `answers`, in order. */
 /** The web view's page processes under the app, found through the process tree. */
 function pageProcesses(app) {
   const found = [];
@@ -50,6 +49,7 @@ function pageProcesses(app) {
   return found;
 }
 
+/** Starts the app for a scratch home whose native dialogs answer from `answers`, in order. */
 async function launch(home, answers) {
   const app = await startWithAnswers(home, answers);
   await app.waitFor('document.querySelector("app-welcome") !== null');
