@@ -1,0 +1,28 @@
+// Whether the web view composites its page through OpenGL. Where the only OpenGL is Mesa's software
+// rasteriser (no GPU render node, as in most virtual machines and remote sessions, or Mesa told to render
+// in software), compositing through it costs more a frame than painting the page on the CPU: a 2 MiB
+// document's preview and a large tree scroll in frames half as long without it. Browsers treat software
+// OpenGL the same way.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app_lib::shell {
+
+// From the names of the entries of the DRM device folder and the value of LIBGL_ALWAYS_SOFTWARE, if set:
+// whether a GPU can do the compositing. Mesa reads that variable as true unless it is "0", "n", "no",
+// "f" or "false", in any case.
+bool gpu_compositing_available(const std::vector<std::string>& drm_entries,
+                               std::optional<std::string_view> always_software);
+
+// The names in a DRM device folder; none when it does not exist.
+std::vector<std::string> drm_device_names(const std::filesystem::path& folder);
+
+// The same for this machine: its /dev/dri and this process's environment.
+bool gpu_compositing_available_here();
+
+}  // namespace app_lib::shell
