@@ -1,7 +1,8 @@
 // Opens the documents at the size limit in the real app (WebKitWebDriver under Xvfb) in each view mode,
 // then types into them through the X server. Prints, over several runs each (a fresh app per run and mode,
-// a small document opened first so that the page's code is loaded, and each document opened once no frame
-// has been long for a second): the time from the click on the document to the editor showing its text,
+// a small document opened first so that the page's code is loaded and the faces and controls a preview
+// draws (bold, italic, code, a task's box) are in the web view's caches, and each document opened once no
+// frame has been long for a second): the time from the click on the document to the editor showing its text,
 // the code editor's model creation and attachment, the time to the preview's first change, the frame
 // attaching the model (which has a budget of its own), the longest of the other frames while opening and
 // showing it, the echo of the first keystroke and the median echo of the nine typed after it, a little
@@ -38,7 +39,11 @@ const documents = [...largeDocuments(generateDocument()), reference]
 
 function makeProject(root) {
   mkdirSync(root, { recursive: true });
-  writeFileSync(join(root, 'a-warm-up.md'), '# Warm-up\n\nA small document.\n\n```js\nconst a = 1;\n```\n');
+  // The first use of a face or a control in a page costs its first frame 40-50 ms here, once a session.
+  writeFileSync(
+    join(root, 'a-warm-up.md'),
+    '# Warm-up\n\nA **small** *document* with `code` https://example.com/.\n\n- [x] done\n- item\n\n```js\nconst a = 1;\n```\n',
+  );
   for (const { file, text } of documents) writeFileSync(join(root, file), text);
 }
 
