@@ -1,8 +1,8 @@
 // Whether the web view composites its page through OpenGL. Where the only OpenGL is Mesa's software
 // rasteriser (no GPU render node, as in most virtual machines and remote sessions, or Mesa told to render
-// in software), compositing through it costs more a frame than painting the page on the CPU: a 2 MiB
-// document's preview and a large tree scroll in frames half as long without it. Browsers treat software
-// OpenGL the same way.
+// in software), compositing through it costs more a frame than painting the page on the CPU: without it a
+// 2 MiB document's preview opens in frames a fifth shorter and a large tree scrolls in frames a third
+// shorter. Browsers leave software OpenGL alone in the same way.
 #pragma once
 
 #include <filesystem>
