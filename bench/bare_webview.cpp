@@ -54,10 +54,7 @@ int main(int argc, char** argv) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1100, 760);
   GtkWidget* view = webkit_web_view_new_with_context(context);
-  if (!app_lib::shell::gpu_compositing_available_here()) {
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
+  app_lib::shell::choose_compositing(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)));
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdlib>
 #include <system_error>
+
+#include "core/unicode_case.hpp"
 
 namespace app_lib::shell {
 namespace {
 
 bool mesa_flag_set(std::string_view value) {
-  std::string lower(value);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string lower = support::to_lower(value);
   constexpr std::array<std::string_view, 5> kFalse = {"0", "n", "no", "f", "false"};
   return std::ranges::find(kFalse, lower) == kFalse.end();
 }
@@ -34,10 +34,13 @@ std::vector<std::string> drm_device_names(const std::filesystem::path& folder) {
   return names;
 }
 
-bool gpu_compositing_available_here() {
+void choose_compositing(WebKitSettings* settings) {
   const char* always_software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
-  return gpu_compositing_available(drm_device_names("/dev/dri"),
-                                   always_software ? std::optional<std::string_view>(always_software) : std::nullopt);
+  if (gpu_compositing_available(drm_device_names("/dev/dri"),
+                                always_software ? std::optional<std::string_view>(always_software) : std::nullopt)) {
+    return;
+  }
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace app_lib::shell

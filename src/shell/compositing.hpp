@@ -5,6 +5,8 @@
 // shorter. Browsers leave software OpenGL alone in the same way.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,7 +24,8 @@ bool gpu_compositing_available(const std::vector<std::string>& drm_entries,
 // The names in a DRM device folder; none when it does not exist.
 std::vector<std::string> drm_device_names(const std::filesystem::path& folder);
 
-// The same for this machine: its /dev/dri and this process's environment.
-bool gpu_compositing_available_here();
+// Sets the view's hardware acceleration policy to "never" where this machine (its /dev/dri and this
+// process's environment) has no GPU to composite with; leaves WebKit's choice alone otherwise.
+void choose_compositing(WebKitSettings* settings);
 
 }  // namespace app_lib::shell

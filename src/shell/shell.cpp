@@ -384,9 +384,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
     webkit_settings_set_enable_developer_extras(settings, FALSE);
 #endif
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    if (!gpu_compositing_available_here()) {
-      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    }
+    choose_compositing(settings);
     g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::on_load_changed), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_terminated), this);
