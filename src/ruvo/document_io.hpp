@@ -23,13 +23,17 @@ Result<std::string_view> read_file_into(const std::string& path, std::uint64_t l
 // mark stays as U+FEFF). Errors as read_file_bytes.
 Result<std::string> read_document(const std::string& path);
 
-// Replaces the file with exactly these bytes (created when missing). A regular file is written to
-// a hidden temporary file beside it that takes over its group and permission bits and is renamed
-// over it, so a failure leaves the original intact. The save fails where writing the file in place
-// would (a file the user may not write is never replaced). The file is written in place instead
-// when a rename would change what it is: several hard links, another owner, a group the new file
-// cannot be given, ACLs or extended attributes, a folder that refuses new files, or not a regular
-// file (a FIFO or device never blocks the write). Error: "writeFailed: " + system error text.
+// Replaces the file with exactly these bytes (created when missing). `path` is canonical: no
+// symbolic link is followed on the way or at its end, and one met (the tree changed since the path
+// was checked) fails the save with ELOOP. A regular file is written to a hidden temporary file
+// beside it, locked while it is written, that takes over its group, permission bits and the
+// extended attributes (ACLs among them) it can take, and is renamed over it, so a failure leaves
+// the original intact. The save fails where writing the file in place would (a file the user may
+// not write is never replaced). The file is written in place instead when a rename would change
+// what it is: several hard links, another owner, a group the new file cannot be given, a folder
+// that refuses new files, or not a regular file (a FIFO or device never blocks the write). In place,
+// the room for the new text is taken before the old text is touched, so a full disk leaves it whole.
+// Error: "writeFailed: " + system error text.
 Status write_document(const std::string& path, std::string_view content);
 
 }  // namespace app_lib::ruvo

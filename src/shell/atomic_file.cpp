@@ -38,7 +38,7 @@ Status write_file_atomically(const std::string& path, const std::string& text) {
   if (const int error = support::write_all(fd.get(), text, support::NO_WAIT); error != 0) return fail(error);
   ::fchmod(fd.get(), 0644);
   if (::fsync(fd.get()) != 0) return fail(errno);
-  if (const int error = fd.close_now(); error != 0) return fail(error);
+  // Renamed while still open: its lock tells another write's clean-up that it is not a leftover.
   if (::rename(temp.path.c_str(), path.c_str()) != 0) return fail(errno);
   return ok_status();
 }

@@ -1,6 +1,8 @@
 #include "ruvo/document_io.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::ruvo {
@@ -100,13 +103,13 @@ TEST(WriteDocument, WritesBytesExactlyAndReplacesOnlyWhereSafe) {
          return path;
        },
        "after", false},
-      {"a file with extended attributes is written in place",
+      {"a file with extended attributes is replaced, its attributes copied",
        [](const TempTree& t) {
          std::string path = t.file("tagged.md", "before");
          if (setxattr(path.c_str(), "user.ruvo-test", "1", 1, 0) != 0) return std::string();
          return path;
        },
-       "after", false},
+       "after", true},
   };
   for (const WriteCase& c : cases) {
     TempTree tree;
@@ -210,8 +213,9 @@ TEST(WriteDocument, SavesWhereAndAsWritingInPlaceWould) {
          return path;
        },
        "ok", true, 0, true},
-      {"a name of 250 bytes", false, [](const TempTree& t) { return t.file(std::string(247, 'n') + ".md", "original"); },
-       "ok", true, std::nullopt, false},
+      {"a name of 250 bytes", false,
+       [](const TempTree& t) { return t.file(std::string(247, 'n') + ".md", "original"); }, "ok", true, std::nullopt,
+       false},
       {"a folder that cannot be flushed after the rename still answers success", true,
        [&](const TempTree& t) {
          std::string path = owned_by_nobody(t.file("blind/doc.md", "original"), 0644);
@@ -285,6 +289,162 @@ TEST(WriteDocument, AFailedWriteLeavesTheOriginalIntact) {
   EXPECT_EQ(*outcome, 0);
   for (const auto& entry : std::filesystem::directory_iterator(tree.root())) {
     EXPECT_EQ(entry.path().filename().string(), "keep.md") << "the temporary file is removed";
+  }
+}
+
+// A 100-byte document saved with 5,000 bytes under a file-size limit of 1,000 bytes, which stands for
+// a disk that fills during the save: whatever way the save takes, the old text is still on disk.
+struct FullDiskCase {
+  const char* what;
+  bool unprivileged;
+  std::function<std::string(const TempTree&)> prepare;  // as root; answers the target path
+  bool same_inode;                                      // after a save that fits: written in place
+  const char* attribute;                                // an extended attribute the save keeps, or null
+};
+
+// The bytes of an access ACL granting user `uid` read access beside the owner, group and other bits.
+std::string access_acl_granting(uid_t uid) {
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  const std::uint32_t version = 2;
+  const Entry entries[] = {
+      {0x01, 6, 0xFFFFFFFF}, {0x02, 4, uid}, {0x04, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF}, {0x20, 4, 0xFFFFFFFF}};
+  std::string bytes(reinterpret_cast<const char*>(&version), sizeof version);
+  bytes.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  return bytes;
+}
+
+TEST(WriteDocument, AFullDiskKeepsTheOldTextWhicheverWayTheSaveTakes) {
+  if (geteuid() != 0) GTEST_SKIP() << "the fixtures set owners and groups, which needs root";
+  const std::string old_text(100, 'o');
+  const std::string new_text(5000, 'n');
+  auto owned_by_nobody = [](const std::string& path, mode_t mode) {
+    EXPECT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(chmod(path.c_str(), mode), 0);
+    return path;
+  };
+  const FullDiskCase cases[] = {
+      {"a plain file, replaced by rename", false, [&](const TempTree& t) { return t.file("plain.md", old_text); },
+       false, nullptr},
+      {"a file with a second hard link", false,
+       [&](const TempTree& t) {
+         std::string path = t.file("linked.md", old_text);
+         link(path.c_str(), t.path("other-name.md").c_str());
+         return path;
+       },
+       true, nullptr},
+      {"a file with a user attribute keeps it and is replaced by rename", false,
+       [&](const TempTree& t) {
+         std::string path = t.file("tagged.md", old_text);
+         setxattr(path.c_str(), "user.ruvo-test", "1", 1, 0);
+         return path;
+       },
+       false, "user.ruvo-test"},
+      {"a file with an access ACL keeps it and is replaced by rename", false,
+       [&](const TempTree& t) {
+         std::string path = t.file("acl.md", old_text);
+         const std::string acl = access_acl_granting(kNobody);
+         setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0);
+         return path;
+       },
+       false, "system.posix_acl_access"},
+      {"a file of another owner", false,
+       [&](const TempTree& t) { return owned_by_nobody(t.file("foreign.md", old_text), 0666); }, true, nullptr},
+      {"a file in a folder the user cannot write", true,
+       [&](const TempTree& t) { return owned_by_nobody(t.file("docs/open.md", old_text), 0644); }, true, nullptr},
+      {"a file whose group the user cannot give", true,
+       [&](const TempTree& t) {
+         owned_by_nobody(t.folder("docs"), 0755);
+         std::string path = owned_by_nobody(t.file("docs/group.md", old_text), 0660);
+         chown(path.c_str(), kNobody, 0);
+         return path;
+       },
+       true, nullptr},
+  };
+  for (const FullDiskCase& c : cases) {
+    TempTree tree;
+    const std::string path = c.prepare(tree);
+    if (c.attribute != nullptr && getxattr(path.c_str(), c.attribute, nullptr, 0) < 0) {
+      std::cout << "skipped '" << c.what << "': the file system takes no such attribute\n";
+      continue;
+    }
+    const ino_t before = inode_of(path);
+    auto save = [&](bool full) {
+      return [&, full] {
+        if (full) {
+          signal(SIGXFSZ, SIG_IGN);
+          struct rlimit limit {
+            1000, 1000
+          };
+          if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+        }
+        Status status = write_document(path, new_text);
+        if (!full) return status.ok() ? 0 : 1;
+        return !status.ok() && status.error() == "writeFailed: " + support::system_error_text(EFBIG) ? 0 : 1;
+      };
+    };
+    auto run = [&](const std::function<int()>& body) {
+      return c.unprivileged ? test_util::run_unprivileged(body) : test_util::run_in_child(body);
+    };
+    EXPECT_EQ(run(save(true)), std::optional(0)) << c.what << ": the save on a full disk fails";
+    EXPECT_EQ(read_bytes(path), old_text) << c.what << ": the old text survives";
+    EXPECT_EQ(inode_of(path), before) << c.what;
+    EXPECT_EQ(run(save(false)), std::optional(0)) << c.what << ": the save that fits";
+    EXPECT_EQ(read_bytes(path), new_text) << c.what;
+    EXPECT_EQ(inode_of(path) == before, c.same_inode) << c.what;
+    if (c.attribute != nullptr) {
+      EXPECT_GE(getxattr(path.c_str(), c.attribute, nullptr, 0), 0) << c.what << ": the attribute is kept";
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.root())) {
+      EXPECT_EQ(entry.path().filename().string().find(".saving"), std::string::npos) << c.what;
+    }
+  }
+}
+
+// Temporary files a killed save left behind are removed by the next save into their folder, unless
+// a save running now holds one; nothing else in the folder, and no other folder, is touched.
+TEST(WriteDocument, RemovesTheLeftoversOfKilledSavesThatNobodyHolds) {
+  TempTree tree;
+  const std::string left = tree.file(".ruvo-0123456789ab.saving", "left by a killed save");
+  const std::string held = tree.file(".ruvo-heldheldheld.saving", "being written");
+  const std::string unlike = tree.file(".ruvo-short.saving", "not of this naming");
+  const std::string elsewhere = tree.file("sub/.ruvo-0123456789ab.saving", "another folder");
+  support::UniqueFd holder(open(held.c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_EQ(flock(holder.get(), LOCK_EX), 0);
+  ASSERT_TRUE(write_document(tree.path("doc.md"), "saved").ok());
+  EXPECT_FALSE(std::filesystem::exists(left));
+  for (const std::string& kept : {held, unlike, elsewhere}) EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+  EXPECT_EQ(read_bytes(tree.path("doc.md")), "saved");
+}
+
+// Between the check of a path and its use, a folder on the way is swapped for a link to a folder
+// outside: every file operation refuses instead of reaching outside.
+TEST(WriteDocument, AFolderSwappedForALinkAfterTheCheckIsNeverFollowed) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string& inside)> run;  // "ok" or the error
+  };
+  auto status_text = [](const Status& s) { return s.ok() ? std::string("ok") : s.error(); };
+  const Case cases[] = {
+      {"a save over a file", [&](const std::string& in) { return status_text(write_document(in + "/a.md", "x")); }},
+      {"a save of a new file", [&](const std::string& in) { return status_text(write_document(in + "/new.md", "x")); }},
+      {"a read", [](const std::string& in) { return outcome(read_document(in + "/a.md")); }},
+      {"a byte read", [](const std::string& in) { return outcome(read_file_bytes(in + "/a.md", 100)); }},
+  };
+  const std::string loop = support::system_error_text(ELOOP);
+  for (const Case& c : cases) {
+    TempTree tree;
+    tree.file("root/sub/a.md", "inside");
+    tree.file("outside/a.md", "outside");
+    const std::string inside = tree.path("root/sub");
+    std::filesystem::rename(inside, tree.path("root/sub-was"));
+    tree.link("root/sub", tree.path("outside"));
+    const std::string got = c.run(inside);
+    EXPECT_NE(got.find(loop), std::string::npos) << c.what << ": " << got;
+    EXPECT_EQ(read_bytes(tree.path("outside/a.md")), "outside") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(tree.path("outside/new.md"))) << c.what;
   }
 }
 
