@@ -1,11 +1,16 @@
 #include "ruvo/entries.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "core/system_error.hpp"
+#include "core/unique_fd.hpp"
 #include "fs/raw_files.hpp"
 #include "ruvo/tree.hpp"
 #include "support_util/system_faults.hpp"
@@ -87,6 +92,65 @@ TEST(Listings, AReadFailingPartWayFailsTheListing) {
     const std::string got = c.run(tree);
     test_util::clear_system_faults();
     EXPECT_EQ(got, c.expected) << c.what;
+  }
+}
+
+// A copy keeps a sparse file's holes: only the data is written, at the same places.
+TEST(Entries, ACopyKeepsTheHolesOfASparseFile) {
+  TempTree tree;
+  const std::string source = tree.path("sparse.pdf");
+  const off_t gap = off_t{1} << 30;
+  {
+    support::UniqueFd fd(open(source.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+    ASSERT_EQ(pwrite(fd.get(), "head", 4, 0), 4);
+    ASSERT_EQ(pwrite(fd.get(), "middle", 6, gap), 6);
+    ASSERT_EQ(ftruncate(fd.get(), 2 * gap), 0);  // ends in a hole
+  }
+  ASSERT_TRUE(copy_recursive(source, tree.path("copy.pdf")).ok());
+  struct stat copied {};
+  ASSERT_EQ(stat(tree.path("copy.pdf").c_str(), &copied), 0);
+  EXPECT_EQ(copied.st_size, 2 * gap);
+  EXPECT_LT(copied.st_blocks * 512, 1 << 20) << "bytes allocated to a copy of 10 data bytes";
+  support::UniqueFd in(open(tree.path("copy.pdf").c_str(), O_RDONLY | O_CLOEXEC));
+  char bytes[6] = {};
+  ASSERT_EQ(pread(in.get(), bytes, 4, 0), 4);
+  EXPECT_EQ(std::string(bytes, 4), "head");
+  ASSERT_EQ(pread(in.get(), bytes, 6, gap), 6);
+  EXPECT_EQ(std::string(bytes, 6), "middle");
+  ASSERT_EQ(pread(in.get(), bytes, 6, gap - 6), 6);
+  EXPECT_EQ(std::string(bytes, 6), std::string(6, '\0'));
+}
+
+// Between the check of a path and the entry operation, a folder on the way is swapped for a link to a
+// folder outside: nothing is made, moved or copied there.
+TEST(Entries, AFolderSwappedForALinkAfterTheCheckIsNeverFollowed) {
+  struct Case {
+    const char* what;
+    std::function<Status(const TempTree&, const std::string& inside)> run;
+  };
+  const Case cases[] = {
+      {"create a file", [](const TempTree&, const std::string& in) { return create_empty_file(in + "/new.md"); }},
+      {"create a folder", [](const TempTree&, const std::string& in) { return create_folder(in + "/new.md"); }},
+      {"move into it",
+       [](const TempTree& t, const std::string& in) { return rename_entry(t.file("root/m.md", "m"), in + "/new.md"); }},
+      {"copy into it", [](const TempTree& t,
+                          const std::string& in) { return copy_recursive(t.file("root/c.md", "c"), in + "/new.md"); }},
+      {"copy out of it",
+       [](const TempTree& t, const std::string& in) { return copy_recursive(in + "/a.md", t.path("root/new.md")); }},
+  };
+  const std::string loop = support::system_error_text(ELOOP);
+  for (const Case& c : cases) {
+    TempTree tree;
+    tree.file("root/sub/a.md", "inside");
+    tree.file("outside/a.md", "outside");
+    const std::string inside = tree.path("root/sub");
+    std::filesystem::rename(inside, tree.path("root/sub-was"));
+    tree.link("root/sub", tree.path("outside"));
+    Status status = c.run(tree, inside);
+    const std::string got = status.ok() ? "ok" : status.error();
+    EXPECT_NE(got.find(loop), std::string::npos) << c.what << ": " << got;
+    EXPECT_FALSE(std::filesystem::exists(tree.path("outside/new.md"))) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(tree.path("root/new.md"))) << c.what;
   }
 }
 
