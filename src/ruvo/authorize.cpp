@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/folder_walk.hpp"
 #include "core/system_error.hpp"
 #include "core/utf8.hpp"
 
@@ -30,6 +31,27 @@ std::vector<std::string_view> components_of(std::string_view path) {
 std::string_view last_component(std::string_view path) {
   auto parts = components_of(path);
   return parts.empty() ? std::string_view{} : parts.back();
+}
+
+// True when a component of `path` that reads with U+FFFD (read lossily as UTF-8) shares that
+// reading with another entry of its folder: the page, which sees names only so, cannot tell them
+// apart, and the path might reach the other one.
+bool lossy_name_is_shared(std::string_view path) {
+  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string folder = "/";
+  for (std::string_view part : components_of(path)) {
+    const std::string shown = support::decode_lossy(part);
+    if (shown.find(kReplacement) != std::string::npos) {
+      auto listed = support::list_folder(folder);
+      if (listed.ok()) {
+        for (const support::FolderEntry& entry : listed.value()) {
+          if (entry.name != part && support::decode_lossy(entry.name) == shown) return true;
+        }
+      }
+    }
+    folder = support::join_path(folder, part);
+  }
+  return false;
 }
 
 Error resolve_failed(int error_number) { return Error{"resolveFailed: " + support::system_error_text(error_number)}; }
@@ -94,7 +116,11 @@ PathStatus status_of(const std::string& path) {
 Result<std::string> resolve_for_check(const std::string& path) {
   struct stat status {};
   bool is_link = lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
-  if (stat(path.c_str(), &status) == 0) return canonicalize(path);
+  if (stat(path.c_str(), &status) == 0) {
+    auto canonical = canonicalize(path);
+    if (canonical.ok() && lossy_name_is_shared(canonical.value())) return Error{"notFound"};
+    return canonical;
+  }
   if (is_link) return Error{"dangling"};
   // The parent and the final name, as a path library splits them: "." and repeated separators
   // do not count, a final ".." has no name.
@@ -113,6 +139,7 @@ Result<std::string> resolve_for_check(const std::string& path) {
   std::string resolved = std::move(canonical_parent).value();
   if (resolved.back() != '/') resolved += '/';
   resolved += name;
+  if (lossy_name_is_shared(resolved)) return Error{"notFound"};
   return resolved;
 }
 

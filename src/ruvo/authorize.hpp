@@ -45,7 +45,9 @@ struct PathStatus {
 PathStatus status_of(const std::string& path);
 
 // An existing path canonicalized, a new one as its canonical folder joined with the name as
-// given. Errors: "resolveFailed: …", "dangling", "saveDirInvalid", "fileNameInvalid".
+// given. Errors: "resolveFailed: …", "dangling", "saveDirInvalid", "fileNameInvalid", and
+// "notFound" for a path with a name that reads lossily (U+FFFD in place of bytes that are not
+// UTF-8) like another entry of its folder: the page sees both names alike, so neither is reached.
 Result<std::string> resolve_for_check(const std::string& path);
 
 // The resolved path when it lies at or below the root or is the opened file. Errors, in order:

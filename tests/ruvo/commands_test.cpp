@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/json.hpp"
 #include "core/system_error.hpp"
 #include "ruvo/document_io.hpp"
 #include "ruvo/open_requests.hpp"
+#include "ruvo/search_commands.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::ruvo {
@@ -441,6 +443,81 @@ TEST(LockPoisoning, CommandsAnswerLockPoisonedForThePoisonedField) {
                        {"open clears the root first", [&](RuvoState& s) { return open_file(doc, s); }, "lockPoisoned"},
                        {"the root was cleared", [](RuvoState& s) { return list_tree(false, s); }, "noWorkspace"},
                    });
+}
+
+// Names that are not UTF-8 reach the page with U+FFFD in place of their invalid bytes. A path with
+// U+FFFD whose folder holds another entry of that lossy name is refused, so that no command reaches
+// a file other than the one the page was shown; a name without such a twin works as given.
+TEST(DocumentCommands, ALossyNameSharedByTwoEntriesReachesNeither) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;  // relative to the root, each holding its own name
+    std::string path;                // relative to the root, as the page sends it
+    std::string read, write, replace;
+  };
+  const Case cases[] = {
+      {"a real U+FFFD name beside the bytes it stands for",
+       {"bad\xFF\xFE.md", "bad" + fffd + fffd + ".md"},
+       "bad" + fffd + fffd + ".md",
+       "notFound",
+       "notFound",
+       "notFound"},
+      {"the lossy name of a file that is not UTF-8",
+       {"bad\xFF.md"},
+       "bad" + fffd + ".md",
+       "notFound",
+       "notFound",
+       "notFound"},
+      {"a folder whose lossy name is shared",
+       {"dir\xC0\xAF/x.md", "dir" + fffd + fffd + "/x.md"},
+       "dir" + fffd + fffd + "/x.md",
+       "notFound",
+       "notFound",
+       "notFound"},
+      {"a real U+FFFD name with no twin",
+       {"only" + fffd + ".md"},
+       "only" + fffd + ".md",
+       "ok \"only" + fffd + ".md\"",
+       "ok null",
+       "ok {\"replacedCount\":1}"},
+  };
+  for (const Case& c : cases) {
+    TempTree tree;
+    const std::string r = tree.folder("ws");
+    for (const std::string& name : c.files) tree.file("ws/" + name, name);
+    RuvoState state;
+    ASSERT_TRUE(set_root_dir(r, false, state).is_value()) << c.what;
+    const std::string path = r + "/" + c.path;
+    EXPECT_EQ(show(read_file(path, state)), c.read) << c.what;
+    EXPECT_EQ(show(replace_in_file(path, "o", true, false, false, "0", std::nullopt, state)), c.replace) << c.what;
+    EXPECT_EQ(show(write_file(path, "written", state)), c.write) << c.what;
+    if (c.write != "ok null") {
+      for (const std::string& name : c.files) EXPECT_EQ(read_bytes(r + "/" + name), name) << c.what;
+      EXPECT_FALSE(std::filesystem::exists(path) && c.files.size() == 1) << c.what << ": no new file";
+    }
+  }
+}
+
+// A document reached through a symbolic link is saved at the file it names, by rename there; the
+// link stays a link.
+TEST(DocumentCommands, ASaveThroughALinkReplacesTheFileItNames) {
+  TempTree tree;
+  const std::string r = tree.folder("ws");
+  const std::string target = tree.file("ws/target.md", "before");
+  tree.link("ws/link.md", target);
+  struct stat before {};
+  ASSERT_EQ(stat(target.c_str(), &before), 0);
+  RuvoState state;
+  ASSERT_TRUE(set_root_dir(r, false, state).is_value());
+  EXPECT_EQ(show(write_file(r + "/link.md", "after", state)), "ok null");
+  struct stat link_status {};
+  struct stat after {};
+  ASSERT_EQ(lstat((r + "/link.md").c_str(), &link_status), 0);
+  ASSERT_EQ(stat(target.c_str(), &after), 0);
+  EXPECT_TRUE(S_ISLNK(link_status.st_mode));
+  EXPECT_EQ(read_bytes(target), "after");
+  EXPECT_NE(after.st_ino, before.st_ino) << "written by rename";
 }
 
 }  // namespace
