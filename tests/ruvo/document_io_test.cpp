@@ -16,6 +16,7 @@
 
 #include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
+#include "ruvo/authorize.hpp"
 #include "support_util/temp_tree.hpp"
 
 namespace app_lib::ruvo {
@@ -419,7 +420,7 @@ TEST(WriteDocument, RemovesTheLeftoversOfKilledSavesThatNobodyHolds) {
   EXPECT_EQ(read_bytes(tree.path("doc.md")), "saved");
 }
 
-// Between the check of a path and its use, a folder on the way is swapped for a link to a folder
+// Between the check of a path (authorize_path) and its use, a folder on the way is swapped for a link to a folder
 // outside: every file operation refuses instead of reaching outside.
 TEST(WriteDocument, AFolderSwappedForALinkAfterTheCheckIsNeverFollowed) {
   struct Case {
@@ -439,6 +440,9 @@ TEST(WriteDocument, AFolderSwappedForALinkAfterTheCheckIsNeverFollowed) {
     tree.file("root/sub/a.md", "inside");
     tree.file("outside/a.md", "outside");
     const std::string inside = tree.path("root/sub");
+    for (const char* name : {"/a.md", "/new.md"}) {
+      EXPECT_EQ(outcome(authorize_path(inside + name, tree.path("root"), std::nullopt)), "ok " + inside + name);
+    }
     std::filesystem::rename(inside, tree.path("root/sub-was"));
     tree.link("root/sub", tree.path("outside"));
     const std::string got = c.run(inside);
