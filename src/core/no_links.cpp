@@ -12,10 +12,7 @@
 #include "core/temp_file.hpp"
 
 namespace app_lib::support {
-namespace {
 
-// The same open as a walk of the components, each opened beneath the one before with O_NOFOLLOW,
-// for kernels without openat2.
 UniqueFd open_by_components(const std::string& path, int flags, mode_t mode) {
   UniqueFd folder(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!folder) return folder;
@@ -27,7 +24,18 @@ UniqueFd open_by_components(const std::string& path, int flags, mode_t mode) {
     const bool last = slash == std::string_view::npos || rest.find_first_not_of('/', slash) == std::string_view::npos;
     if (last) {
       if (part.empty()) return UniqueFd(::openat(folder.get(), ".", flags | O_CLOEXEC, mode));
-      return UniqueFd(::openat(folder.get(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+      UniqueFd fd(::openat(folder.get(), part.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+      // O_NOFOLLOW answers ELOOP for a link at the end, except where O_PATH opens the link itself
+      // or O_DIRECTORY finds it no folder first.
+      const int error = errno;
+      struct stat status {};
+      if ((fd.valid() ? (flags & O_PATH) != 0 : error == ENOTDIR) &&
+          ::fstatat(folder.get(), part.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode)) {
+        errno = ELOOP;
+        return UniqueFd();
+      }
+      errno = error;
+      return fd;
     }
     UniqueFd next(::openat(folder.get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (!next) return next;
@@ -41,8 +49,6 @@ UniqueFd open_by_components(const std::string& path, int flags, mode_t mode) {
     rest.remove_prefix(slash);
   }
 }
-
-}  // namespace
 
 UniqueFd open_without_links(const std::string& path, int flags, mode_t mode) {
   struct open_how how {};

@@ -15,6 +15,10 @@ namespace app_lib::support {
 // component, the last one included. An invalid holder on failure, errno set.
 UniqueFd open_without_links(const std::string& path, int flags, mode_t mode = 0);
 
+// The same open as a walk of the components, each opened beneath the one before with O_NOFOLLOW:
+// what open_without_links does on kernels without openat2.
+UniqueFd open_by_components(const std::string& path, int flags, mode_t mode = 0);
+
 // The folder of a path, opened for use with the *at calls (O_PATH, no link followed), and the
 // path's last component.
 struct OpenedParent {
