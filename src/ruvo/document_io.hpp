@@ -12,11 +12,14 @@ namespace app_lib::ruvo {
 inline constexpr std::uint64_t MAX_DOCUMENT_BYTES = 2097152;
 inline constexpr std::uint64_t MAX_BINARY_BYTES = 52428800;
 
-// The bytes of a file of at most `limit` bytes. The size is the opened file's own, and no more
-// than `limit` + 1 bytes are ever read, so a file growing meanwhile is still refused.
-// Errors: "readFailed: " + system error text, "tooLarge: <size> > <limit> bytes".
+// The bytes of a file of at most `limit` bytes, at a canonical `path`: no symbolic link is followed,
+// and one met (the tree changed since the path was checked) fails the read with ELOOP. The size is
+// the opened file's own, and no more than `limit` + 1 bytes are ever read, so a file growing
+// meanwhile is still refused. Errors: "readFailed: " + system error text, "tooLarge: <size> >
+// <limit> bytes".
 Result<std::string> read_file_bytes(const std::string& path, std::uint64_t limit);
 // The same bytes read into `buffer`, whose memory serves the next read too; the view is of it.
+// Links are followed: the walk that hands out the paths has already left them out.
 Result<std::string_view> read_file_into(const std::string& path, std::uint64_t limit, std::string& buffer);
 
 // A text document of at most MAX_DOCUMENT_BYTES, invalid UTF-8 replaced by U+FFFD (a byte-order

@@ -1,5 +1,6 @@
 // The file work of the entry operations: exclusive creation, renames that never replace, copies
-// that drop links, and the Trash.
+// that drop links, and the Trash. Paths are canonical: each is opened beneath its folder with no
+// symbolic link followed, and a link met (the tree changed since the check) fails with ELOOP.
 #pragma once
 
 #include <string>
@@ -20,11 +21,12 @@ Status create_folder(const std::string& path);
 Status rename_entry(const std::string& source, const std::string& target);
 
 // Copies an entry to a target that does not exist: folders by level, regular files with their
-// content and permission bits (created exclusively), links left out. The first failure ends the
+// content and permission bits (created exclusively, their holes kept), links left out. The first failure ends the
 // copy with "copyFailed: " + system error text, keeping what was copied.
 Status copy_recursive(const std::string& source, const std::string& target);
 
-// Moves an entry to the freedesktop Trash; never deletes it for good.
+// Moves an entry to the freedesktop Trash; never deletes it for good. The entry's folder is checked
+// just before, no link followed; GIO then takes the entry by its path.
 // Error: "deleteFailed: " + an English text naming no path.
 Status move_to_trash(const std::string& path);
 
