@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+
 namespace app_lib::shell {
 
 BridgeWorker::BridgeWorker(const char* thread_name) : thread_([this, thread_name] { loop(thread_name); }) {}
@@ -38,6 +40,11 @@ void BridgeWorker::resume() {
   wake_.notify_one();
 }
 
+void BridgeWorker::drain() {
+  std::unique_lock lock(mutex_);
+  idle_.wait(lock, [this] { return stopping_ || (!running_ && tasks_.empty()); });
+}
+
 void BridgeWorker::loop(const char* thread_name) {
   pthread_setname_np(pthread_self(), thread_name);
   for (;;) {
@@ -57,6 +64,30 @@ void BridgeWorker::loop(const char* thread_name) {
     }
     idle_.notify_all();
   }
+}
+
+BridgeLanes::BridgeLanes() : main_("ruvo-bridge"), search_("ruvo-search") {}
+
+void BridgeLanes::post(Lane lane, std::function<void()> task) {
+  (lane == Lane::search ? search_ : main_).post(std::move(task));
+}
+
+bool BridgeLanes::hold(std::chrono::milliseconds bound) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool main_idle = main_.hold(bound);
+  const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  const bool search_idle = search_.hold(std::max(bound - spent, std::chrono::milliseconds(0)));
+  return main_idle && search_idle;
+}
+
+void BridgeLanes::resume() {
+  main_.resume();
+  search_.resume();
+}
+
+void BridgeLanes::drain() {
+  main_.drain();
+  search_.drain();
 }
 
 }  // namespace app_lib::shell

@@ -1,5 +1,5 @@
-// One thread that runs tasks one at a time, in arrival order: the program's own commands (the bridge
-// worker), or a plug-in's long work.
+// One thread that runs tasks one at a time, in arrival order: a lane of the program's own commands
+// (the bridge workers), or a plug-in's long work.
 #pragma once
 
 #include <chrono>
@@ -25,6 +25,8 @@ class BridgeWorker {
   // whether the worker is idle; either way it stays held (tasks queue up) until resume().
   bool hold(std::chrono::milliseconds bound);
   void resume();
+  // Waits until every task posted so far has run (the worker not held).
+  void drain();
 
  private:
   void loop(const char* thread_name);
@@ -37,6 +39,29 @@ class BridgeWorker {
   bool running_ = false;
   std::condition_variable idle_;
   std::thread thread_;
+};
+
+// The lanes the program's commands run on.
+enum class Lane {
+  main,    // every command but the two below, one at a time in arrival order
+  search,  // `search_in_folder` and `replace_in_file`, the same way beside the main lane
+};
+
+// The two bridge workers: a long search holds up no command of the main lane.
+class BridgeLanes {
+ public:
+  BridgeLanes();
+
+  void post(Lane lane, std::function<void()> task);
+  // Holds both lanes, waiting at most `bound` in all for the tasks they run; resume() ends the hold.
+  bool hold(std::chrono::milliseconds bound);
+  void resume();
+  // Waits until every task posted to either lane so far has run.
+  void drain();
+
+ private:
+  BridgeWorker main_;
+  BridgeWorker search_;
 };
 
 }  // namespace app_lib::shell
