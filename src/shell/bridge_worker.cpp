@@ -15,6 +15,7 @@ BridgeWorker::~BridgeWorker() {
     tasks_.clear();
   }
   wake_.notify_all();
+  idle_.notify_all();
   thread_.join();
 }
 
@@ -22,13 +23,26 @@ void BridgeWorker::post(std::function<void()> task) {
   {
     const std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
+    ++posted_;
   }
   wake_.notify_one();
+}
+
+std::uint64_t BridgeWorker::posted() {
+  const std::lock_guard lock(mutex_);
+  return posted_;
+}
+
+void BridgeWorker::wait_done(std::uint64_t count) {
+  std::unique_lock lock(mutex_);
+  // A held worker runs nothing until it resumes: a restart holding it does not wait for this one.
+  idle_.wait(lock, [&] { return stopping_ || held_ || done_ >= count; });
 }
 
 bool BridgeWorker::hold(std::chrono::milliseconds bound) {
   std::unique_lock lock(mutex_);
   held_ = true;
+  idle_.notify_all();  // what waits for tasks to run stops waiting
   return idle_.wait_for(lock, bound, [this] { return !running_; });
 }
 
@@ -61,6 +75,7 @@ void BridgeWorker::loop(const char* thread_name) {
     {
       const std::lock_guard lock(mutex_);
       running_ = false;
+      ++done_;
     }
     idle_.notify_all();
   }
@@ -69,7 +84,11 @@ void BridgeWorker::loop(const char* thread_name) {
 BridgeLanes::BridgeLanes() : main_("ruvo-bridge"), search_("ruvo-search") {}
 
 void BridgeLanes::post(Lane lane, std::function<void()> task) {
-  (lane == Lane::search ? search_ : main_).post(std::move(task));
+  if (lane == Lane::main) return main_.post(std::move(task));
+  search_.post([this, before = main_.posted(), task = std::move(task)] {
+    main_.wait_done(before);
+    task();
+  });
 }
 
 bool BridgeLanes::hold(std::chrono::milliseconds bound) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -27,6 +28,9 @@ class BridgeWorker {
   void resume();
   // Waits until every task posted so far has run (the worker not held).
   void drain();
+  // The number of tasks posted so far; waits (not while held) until that many have run.
+  std::uint64_t posted();
+  void wait_done(std::uint64_t count);
 
  private:
   void loop(const char* thread_name);
@@ -37,6 +41,8 @@ class BridgeWorker {
   bool stopping_ = false;
   bool held_ = false;
   bool running_ = false;
+  std::uint64_t posted_ = 0;
+  std::uint64_t done_ = 0;
   std::condition_variable idle_;
   std::thread thread_;
 };
@@ -47,7 +53,9 @@ enum class Lane {
   search,  // `search_in_folder` and `replace_in_file`, the same way beside the main lane
 };
 
-// The two bridge workers: a long search holds up no command of the main lane.
+// The two bridge workers: a long search holds up no command of the main lane, and a command of the
+// search lane starts once the main lane's commands that arrived before it have run, so that it sees
+// what they did (a search after a save finds the saved text).
 class BridgeLanes {
  public:
   BridgeLanes();

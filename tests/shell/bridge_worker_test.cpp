@@ -76,5 +76,27 @@ TEST(BridgeLanes, TheMainLaneRunsBesideALongSearch) {
   lanes.resume();
 }
 
+// A search starts once the commands of the main lane that came before it have run: it sees them.
+TEST(BridgeLanes, ASearchStartsAfterTheMainLanesEarlierCommands) {
+  BridgeLanes lanes;
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::vector<std::string> order;
+  std::mutex order_mutex;
+  const auto note = [&](std::string what) {
+    const std::lock_guard lock(order_mutex);
+    order.push_back(std::move(what));
+  };
+  lanes.post(Lane::main, [&] {
+    released.wait();
+    note("save");
+  });
+  lanes.post(Lane::search, [&] { note("search"); });
+  std::this_thread::sleep_for(50ms);
+  release.set_value();
+  lanes.drain();
+  EXPECT_EQ(order, (std::vector<std::string>{"save", "search"}));
+}
+
 }  // namespace
 }  // namespace app_lib::shell
