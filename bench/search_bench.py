@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Project search figures: search_in_folder against ripgrep on a generated corpus, and a replace.
+"""Project search figures: search_in_folder against ripgrep on a generated corpus, a replace, and the bounds.
 
 Generates (fixed seed) about 136 MB in 6,000 documents of Latin, CJK and emoji text, plus skipped
 folders and files of other kinds, warms the cache, then runs every query case-sensitively and
@@ -7,7 +7,10 @@ case-insensitively (the search panel's default). For each it prints the median o
 search_in_folder inside one ruvo-invoke process (its start-up not counted) and of ripgrep with the
 same rules, run in turn in the same rounds, the spread of each ((max - min) / median), their ratio
 and whether the match counts agree; then both ratio columns side by side, and the load average of
-the machine before and after (other work on the machine skews the figures). Prints figures only.
+the machine before and after (other work on the machine skews the figures). Then the latency of saves
+and reads sent while long searches run, the seconds that expressions which backtrack without end take
+over files of growing size, and the answer size and peak memory of 10,000 matches in 2 MiB lines.
+Prints figures only.
 
 RUVO_SEARCH_CORPUS=<folder> keeps the corpus in that folder and reuses it on the next run.
 """
@@ -45,7 +48,18 @@ QUERIES = [
     (r"\d{4}-\d{2}-\d{2}", False, True, "dates (required literal)"),
     ("nonexistentliteralxyz", False, False, "no match"),
     (r"\w+ing\b", False, True, "\\w+ing\\b (no required literal)"),
+    (r"x\w*\s\d", False, True, "x\\w*\\s\\d (weak required literal)"),
 ]
+
+# Expressions that backtrack without end over ordinary text, and the size of text each runs over.
+PATHOLOGICAL = [
+    (r"(\w+\s)*\d", "prose", [14000, 57000, 114000, 226000, 2000000]),
+    (r"(\w+\s){10,}", "prose", [226000, 2000000]),
+    (r"^(\s*\w+)+$", "markdown", [209000, 2000000]),
+    (r"(\w|\w\w)+[bc]", "markdown", [82000, 2000000]),
+]
+SEARCH_ARGS = {"caseSensitive": True, "wholeWord": False, "isRegex": True, "includeGlobs": "", "excludeGlobs": "",
+               "showHidden": False}
 
 
 def make_line(rng):
@@ -127,6 +141,113 @@ def ripgrep(root, query, case_sensitive, whole_word, is_regex):
     return elapsed, count
 
 
+def text_of(kind, size):
+    """Ordinary prose lines without digits, or Markdown lines (headings, items, blank lines)."""
+    rng = random.Random(size)
+    lines, total = [], 0
+    while total < size:
+        words = " ".join(rng.choice(LATIN[:40]) for _ in range(rng.randint(6, 16)))
+        if kind == "markdown":
+            # Headings, items, indented lines and paragraphs, half of them ending in a full stop.
+            words = rng.choice(["# ", "- ", "  ", "", ""]) + words + rng.choice([".", ""]) if rng.random() < 0.8 else ""
+        lines.append(words)
+        total += len(words) + 1
+    return ("\n".join(lines) + "\n")[:size]
+
+
+def vm_figure(pid, name):
+    """A memory figure of /proc/<pid>/status, in MiB."""
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith(name + ":"):
+                return int(line.split()[1]) / 1024
+    return 0.0
+
+
+def bounded_search_figures(scratch):
+    """Seconds to answer each pathological expression, in a folder of one file of each size."""
+    print("pathological expressions: seconds to answer (one file), incomplete = lines left out")
+    runner = Runner()
+    for query, kind, sizes in PATHOLOGICAL:
+        for size in sizes:
+            folder = os.path.join(scratch, f"{kind}-{size}")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, "text.md"), "w") as out:
+                out.write(text_of(kind, size))
+            runner.call("set_root_dir", {"path": folder, "showHidden": False})
+            for cs in (True, False):
+                times = []
+                for _ in range(ROUNDS):
+                    elapsed, answer = runner.call("search_in_folder", dict(SEARCH_ARGS, query=query, caseSensitive=cs))
+                    times.append(elapsed)
+                print(f"  {query:18} {kind:8} {size / 1000:7.0f} KB {'cs' if cs else 'ci'} "
+                      f"{statistics.median(times):7.2f} s (spread {spread(times):3.0f}%) "
+                      f"{answer['matchCount']:5} matches incomplete={answer['incomplete']}")
+    runner.close()
+
+
+def save_during_search_figures(root, scratch):
+    """Latency of saves and reads of a 2 MiB document while a long search runs, against idle."""
+    runner = Runner()
+    runner.call("set_root_dir", {"path": root, "showHidden": False})
+    document = os.path.join(root, "saved-during-search.md")
+    content = ("a line of the document being saved while the search runs\n" * 40000)[:2097152]
+    with open(document, "w") as out:
+        out.write(content)
+
+    def saves(count):
+        """(answered at, seconds) of `count` saves and reads, one after the other."""
+        times = []
+        for _ in range(count):
+            for cmd, args in (("write_file", {"path": document, "content": content}), ("read_file", {"path": document})):
+                call_id, start = runner.send(cmd, args)
+                arrival, _, _ = runner.wait(call_id, cmd)
+                times.append((arrival, arrival - start))
+        return times
+
+    idle = [elapsed for _, elapsed in saves(ROUNDS)]
+    busy, searched = [], []
+    for query in (r"(\w|\w\w)+[bc]", r"\w+ing\b", r"(\w+\s)*\d"):
+        for cs in (True, False):
+            search_id, start = runner.send("search_in_folder", dict(SEARCH_ARGS, query=query, caseSensitive=cs))
+            during = saves(ROUNDS)
+            finished, _, _ = runner.wait(search_id, "search_in_folder")
+            # Only the calls answered before the search count as made during it.
+            busy.extend(elapsed for arrival, elapsed in during if arrival < finished)
+            searched.append(finished - start)
+    busy = busy or [0.0]
+    os.remove(document)
+    runner.close()
+    print(f"save and read of a 2 MiB document: idle median {median_ms(idle):.1f} ms (max {max(idle) * 1000:.1f}), "
+          f"during a search median {median_ms(busy):.1f} ms (max {max(busy) * 1000:.1f}); "
+          f"the searches took {min(searched):.1f}-{max(searched):.1f} s")
+
+
+def long_line_figures(scratch):
+    """Answer size and peak memory for 10,000 matches in one-line 2 MiB files."""
+    folder = os.path.join(scratch, "long-lines")
+    os.makedirs(folder, exist_ok=True)
+    files, per_file = 50, 200
+    piece = '{"key":"value","list":[1,2,3],"name":"needle"},'
+    filler = '{"key":"value","list":[1,2,3],"name":"other"},'
+    every = 2090000 // len(filler) // per_file
+    line = "".join(piece if i % every == 0 and i // every < per_file else filler
+                   for i in range(2090000 // len(filler)))
+    for i in range(files):
+        with open(os.path.join(folder, f"data{i:03d}.json"), "w") as out:
+            out.write("[" + line + "]")
+    runner = Runner()
+    runner.call("set_root_dir", {"path": folder, "showHidden": False})
+    pid = runner.process.pid
+    idle = vm_figure(pid, "VmRSS")
+    call_id, start = runner.send("search_in_folder", dict(SEARCH_ARGS, query="needle", isRegex=False))
+    arrival, size, answer = runner.wait(call_id, "search_in_folder")
+    peak = vm_figure(pid, "VmHWM")
+    runner.close()
+    print(f"{answer['matchCount']} matches in {files} one-line 2 MiB files: answer {size / 1e6:.1f} MB in "
+          f"{arrival - start:.2f} s, peak memory {peak - idle:.0f} MiB above idle ({idle:.0f} MiB)")
+
+
 def spread(samples):
     """(max - min) / median, in per cent."""
     return (max(samples) - min(samples)) / statistics.median(samples) * 100
@@ -157,6 +278,7 @@ def main():
     kept = os.environ.get("RUVO_SEARCH_CORPUS")
     root = kept or tempfile.mkdtemp(prefix="ruvo-search-bench-")
     marker = os.path.join(root, f".corpus-size-{CORPUS_VERSION}")
+    scratch = tempfile.mkdtemp(prefix="ruvo-search-bench-scratch-")
     try:
         if kept and os.path.exists(marker):
             with open(marker) as f:
@@ -217,9 +339,13 @@ def main():
         print(f"replace in a 2 MB document: {median_ms(times):.1f} ms for {answer['replacedCount']} matches")
         os.remove(big)
         runner.close()
+        save_during_search_figures(root, scratch)
+        bounded_search_figures(scratch)
+        long_line_figures(scratch)
         load_after = os.getloadavg()
         print(f"load average (1 min) before {load_before[0]:.1f}, after {load_after[0]:.1f}, on {os.cpu_count()} cores")
     finally:
+        shutil.rmtree(scratch, ignore_errors=True)
         if not kept:
             shutil.rmtree(root, ignore_errors=True)
 

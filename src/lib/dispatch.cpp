@@ -100,9 +100,19 @@ const std::array<Entry, 32> kTable{{
     {"read_file_binary",
      [](const Reader& r, CallContext&) { return call_with(r, ruvo::read_file_binary, String{"path"}, kRuvo); }},
     {"search_in_folder",
-     [](const Reader& r, CallContext&) {
-       return call_with(r, ruvo::search_in_folder, String{"query"}, Bool{"caseSensitive"}, Bool{"wholeWord"},
-                  Bool{"isRegex"}, String{"includeGlobs"}, String{"excludeGlobs"}, Bool{"showHidden"}, kRuvo);
+     [](const Reader& r, CallContext& c) {
+       // The turn is taken before the arguments are read: every search that arrives takes one.
+       const std::uint64_t turn = c.states.ruvo.searches.start();
+       return call_with(
+           r,
+           [turn](std::string query, bool case_sensitive, bool whole_word, bool is_regex, std::string include_globs,
+                  std::string exclude_globs, bool show_hidden, RuvoState& state) {
+             return ruvo::search_in_folder(std::move(query), case_sensitive, whole_word, is_regex,
+                                           std::move(include_globs), std::move(exclude_globs), show_hidden, turn,
+                                           state);
+           },
+           String{"query"}, Bool{"caseSensitive"}, Bool{"wholeWord"}, Bool{"isRegex"}, String{"includeGlobs"},
+           String{"excludeGlobs"}, Bool{"showHidden"}, kRuvo);
      }},
     {"replace_in_file",
      [](const Reader& r, CallContext&) {
@@ -155,6 +165,14 @@ Reply invoke_command(std::string_view name, const Json& arguments, CallContext& 
   auto reply = dispatch_command(name, arguments, context);
   if (!reply) return Reply::error(command_not_found(name));
   return std::move(*reply);
+}
+
+shell::Lane arrive_command(std::string_view name, StateObjects& states) {
+  if (name == "search_in_folder") {
+    states.ruvo.searches.arrive();
+    return shell::Lane::search;
+  }
+  return name == "replace_in_file" ? shell::Lane::search : shell::Lane::main;
 }
 
 std::vector<std::string_view> command_names() {

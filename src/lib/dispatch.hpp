@@ -10,6 +10,7 @@
 #include "core/host.hpp"
 #include "core/json.hpp"
 #include "core/reply.hpp"
+#include "shell/bridge_worker.hpp"
 
 namespace app_lib {
 
@@ -36,6 +37,11 @@ Reply guarded(Handler&& handler) {
     return Reply::error("internal error");
   }
 }
+
+// The lane of the command `name`, which has just arrived and waits for its turn there: searches
+// and replaces on the search lane, every other command on the main one. A search arriving makes
+// the searches before it stop.
+shell::Lane arrive_command(std::string_view name, StateObjects& states);
 
 // The names of the command table, in table order.
 std::vector<std::string_view> command_names();

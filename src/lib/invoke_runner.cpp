@@ -1,6 +1,7 @@
 #include "lib/invoke_runner.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "lib/state_objects.hpp"
 #include "core/base64.hpp"
 #include "core/json.hpp"
+#include "shell/bridge_worker.hpp"
 
 namespace app_lib {
 namespace {
@@ -57,7 +59,7 @@ class RunnerApp final : public AppHandle {
   bool quit_requested() const { return quit_; }
 
  private:
-  bool quit_ = false;
+  std::atomic<bool> quit_{false};
 };
 
 // A value's text goes into the line as it is: a large answer is not parsed and written again.
@@ -105,36 +107,54 @@ int run_invoke(std::istream& input, std::ostream& output) {
   RunnerApp app;
   StateObjects states;
   CallContext context{states, app, std::make_shared<RunnerChannels>(writer)};
+  // The app's two lanes: whatever is not a search or a replace is answered in the order it came.
+  shell::BridgeLanes lanes;
+  const auto answer_in_order = [&](Json line) { lanes.post(shell::Lane::main, [&, line] { writer->write(line); }); };
+  // Reading flushes a tied output stream, outside the writer's lock, while the lanes write to it.
+  std::ostream* const tied = input.tie(nullptr);
 
   std::string text;
   while (!app.quit_requested() && std::getline(input, text)) {
     if (text.find_first_not_of(" \t\r") == std::string::npos) continue;
-    const Json request = Json::parse(text, nullptr, false);
+    Json request = Json::parse(text, nullptr, false);
     if (request.is_discarded() || !request.is_object()) {
-      writer->write(error_line(nullptr, "invalid request: expected one JSON object per line"));
+      answer_in_order(error_line(nullptr, "invalid request: expected one JSON object per line"));
       continue;
     }
-    const Json id = request.contains("id") ? request["id"] : Json(nullptr);
+    Json id = request.contains("id") ? request["id"] : Json(nullptr);
     const auto cmd = request.find("cmd");
     if (cmd == request.end() || !cmd->is_string()) {
-      writer->write(error_line(id, "invalid request: missing string \"cmd\""));
+      answer_in_order(error_line(id, "invalid request: missing string \"cmd\""));
       continue;
     }
-    const Json arguments = request.contains("args") ? request["args"] : Json::object();
-    const auto& name = cmd->get_ref<const std::string&>();
+    Json arguments = request.contains("args") ? std::move(request["args"]) : Json::object();
+    std::string name = cmd->get<std::string>();
     if (name == "__sleep") {
       const auto ms = sleep_milliseconds(arguments);
       if (!ms) {
-        writer->write(error_line(id, "invalid request: \"ms\" must be a whole number of milliseconds"));
+        answer_in_order(error_line(id, "invalid request: \"ms\" must be a whole number of milliseconds"));
         continue;
       }
-      std::this_thread::sleep_for(*ms);
-      write_answer(*writer, id, Reply::null());
+      lanes.post(shell::Lane::main, [&, id, ms] {
+        std::this_thread::sleep_for(*ms);
+        write_answer(*writer, id, Reply::null());
+      });
       continue;
     }
-    write_answer(*writer, id, invoke_command(name, arguments, context));
+    const shell::Lane lane = arrive_command(name, states);
+    const bool quits = name == "quit_app";
+    lanes.post(lane, [&, id = std::move(id), name = std::move(name), arguments = std::move(arguments)] {
+      write_answer(*writer, id, invoke_command(name, arguments, context));
+    });
+    if (quits) {
+      // Quitting waits for no search: a search running or waiting stops and answers what it found.
+      states.ruvo.searches.close();
+      lanes.drain();
+    }
   }
 
+  lanes.drain();
+  input.tie(tied);
   states.pty.shutdown();
   states.watches.shutdown();
   return 0;

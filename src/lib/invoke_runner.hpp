@@ -4,7 +4,10 @@
 // Output, one line per call:      {"id":…,"ok":<value>} | {"id":…,"bytes":"<base64>"} | {"id":…,"err":"…"}
 // and one line per channel message: {"channel":N,"message":<json>}
 // The runner's own {"cmd":"__sleep","args":{"ms":N}} waits while channel messages keep flowing.
-// `quit_app` or the end of input ends every terminal session and watch, then the runner returns 0.
+// The calls run on the app's two lanes: searches and replaces one at a time beside every other
+// call, which are answered in the order they came. `quit_app` stops the searches; it, or the end of
+// input, waits for the calls read so far, ends every terminal session and watch, and the runner
+// returns 0.
 #pragma once
 
 #include <istream>

@@ -74,10 +74,12 @@ void handle_run_event(shell::Shell& shell, const shell::RunEvent& event) {
   if (event.kind == shell::RunEvent::Kind::Exit) {
     shell.states().pty.shutdown();
     shell.states().watches.shutdown();
+    shell.states().ruvo.searches.close();
     return;
   }
   if (event.kind == shell::RunEvent::Kind::Resumed) {
     shell.states().pty.resume();
+    shell.states().ruvo.searches.reopen();
     return;
   }
   if (event.kind != shell::RunEvent::Kind::Opened) return;
@@ -100,6 +102,7 @@ RunOutcome run(const std::vector<std::string>& argv) {
       .invoke_handler([](std::string_view name, const Json& arguments, CallContext& context) {
         return dispatch_command(name, arguments, context);
       })
+      .lane_handler(&arrive_command)
       .setup(&setup_app);
 
   int status = 0;

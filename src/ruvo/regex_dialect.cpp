@@ -10,6 +10,9 @@ namespace {
 constexpr std::string_view kWordItems = "\\p{L}\\p{M}\\p{Nd}\\p{Pc}";
 const std::string kWord = "[" + std::string(kWordItems) + "]";
 const std::string kNotWord = "[^" + std::string(kWordItems) + "]";
+const std::string kNotWordLine = "[^" + std::string(kWordItems) + "\\n]";
+// Matches nothing: a line feed written in the pattern, which no line holds.
+constexpr std::string_view kNever = "(?!)";
 const std::string kBoundary = "(?:(?<=" + kWord + ")(?!" + kWord + ")|(?<!" + kWord + ")(?=" + kWord + "))";
 const std::string kNotBoundary = "(?:(?<=" + kWord + ")(?=" + kWord + ")|(?<!" + kWord + ")(?!" + kWord + "))";
 // Where a line starts or ends inside a whole text ("\r\n" ends a line before its "\r").
@@ -35,6 +38,17 @@ char32_t code_point(std::string_view bytes) {
   return c;
 }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// The byte length of the white space of extended mode at the start of `text` (0 when there is
+// none): besides the ASCII blanks, U+0085, U+200E, U+200F, U+2028 and U+2029, as PCRE2 reads UTF.
+std::size_t extended_space_length(std::string_view text) {
+  if (text.empty()) return 0;
+  if (is_space(text[0])) return 1;
+  if (text.starts_with("\xC2\x85")) return 2;
+  for (std::string_view mark : {"\xE2\x80\x8E", "\xE2\x80\x8F", "\xE2\x80\xA8", "\xE2\x80\xA9"}) {
+    if (text.starts_with(mark)) return 3;
+  }
+  return 0;
+}
 
 class Translator {
  public:
@@ -81,6 +95,28 @@ class Translator {
     out_.sets.emplace_back(text);
     end_run();
   }
+  // Emits the item `text` that stands for a set of characters (or a cluster, or a line break), which
+  // in the scan of a whole text must take no line end: matched line by line it never meets one.
+  void line_item(std::string_view text, std::size_t origin) {
+    if (mode_ == DialectMode::line_scan) {
+      emit("(?:(?!\\r?\\n)", origin);
+      emit(text, origin);
+      emit(")", origin);
+    } else {
+      emit(text, origin);
+    }
+  }
+  // Emits the escape from `start` through the current position as a set that may take a line feed.
+  void line_escape(std::size_t start) {
+    const std::string_view text = src_.substr(start, pos_ - start);
+    if (mode_ == DialectMode::line_scan) {
+      // `copy_to` emitted it already: take it back and emit it guarded.
+      out_.pcre.resize(out_.pcre.size() - text.size());
+      out_.source_offsets.resize(out_.source_offsets.size() - text.size());
+      line_item(text, start);
+    }
+    set(text);
+  }
   void end_run() {
     if (run_.size() > out_.required_literal.size()) out_.required_literal = run_;
     run_.clear();
@@ -100,9 +136,12 @@ class Translator {
 
   void step() {
     const char c = src_[pos_];
-    if (extended_ && is_space(c)) return copy_to(pos_ + 1);
+    if (extended_) {
+      if (const std::size_t blank = extended_space_length(src_.substr(pos_)); blank > 0) return copy_to(pos_ + blank);
+    }
     if (extended_ && c == '#') return copy_through('\n', pos_);
     const bool after_quantifier = after_quantifier_;
+    quantifier_before_ = after_quantifier;
     after_quantifier_ = c == '*' || c == '+' || c == '?' || c == '}';
     // A possessive quantifier never gives back what it took: over a whole text it may take a line
     // end and more, and the scan could then miss a match of a line.
@@ -153,10 +192,16 @@ class Translator {
         return copy_to(pos_ + 1);
       case '.':
         end_run();
+        // Whatever the options, a line holds no line feed.
+        if (mode_ == DialectMode::line_scan) return replace(1, "\\N");
         return copy_to(pos_ + 1);
       default: {
         const std::size_t start = pos_;
-        copy_char();
+        if (c == '\n' && mode_ == DialectMode::line_scan) {
+          replace(1, kNever);
+        } else {
+          copy_char();
+        }
         return literal(src_.substr(start, pos_ - start));
       }
     }
@@ -200,7 +245,7 @@ class Translator {
         return replace(2, kWord);
       case 'W':
         set(kNotWord);
-        return replace(2, kNotWord);
+        return replace(2, mode_ == DialectMode::line_scan ? kNotWordLine : kNotWord);
       case 'b':
       case 'B':
         set(kWord);
@@ -243,21 +288,39 @@ class Translator {
         } else {
           copy_to(pos_ + (n == 'N' ? 2 : 3));  // \pL names its one-letter property
         }
-        return set(src_.substr(start, pos_ - start));
+        if (n == 'N' && pos_ == start + 2) return set(src_.substr(start, 2));  // no line feed
+        return line_escape(start);
       case 'c':
         copy_to(pos_ + 2 + (pos_ + 2 < src_.size() ? next_char_length(src_, pos_ + 2) : 0));
-        return set(src_.substr(start, pos_ - start));
+        return line_escape(start);
+      case 'E':
+        // Outside quoted text PCRE2 passes over it: what follows applies to the item before.
+        after_quantifier_ = quantifier_before_;
+        return copy_to(pos_ + 2);
       default:
         if (is_digit(n)) return fail(kBackReference, start);
+        if (n == '\n' && mode_ == DialectMode::line_scan) {
+          replace(2, kNever);
+          return literal("\n");
+        }
         copy_to(pos_ + 1 + next_char_length(src_, pos_ + 1));
         // An escaped letter or digit has a meaning of its own; any other character stands for itself.
-        if (is_ascii_alnum(n)) return set(src_.substr(start, pos_ - start));
+        if (is_ascii_alnum(n)) {
+          // White space, vertical space, not horizontal space, newlines, clusters, line feeds, not digits.
+          if (std::string_view("svHRXnD").find(n) != std::string_view::npos) return line_escape(start);
+          return set(src_.substr(start, pos_ - start));
+        }
         return literal(src_.substr(start + 1, pos_ - start - 1));
     }
   }
 
   void group() {
     const std::size_t start = pos_;
+    if (starts("(?#", start)) {
+      // A comment is no item: a quantifier after it applies to the item before.
+      after_quantifier_ = quantifier_before_;
+      return copy_through(')', start + 3);
+    }
     end_run();
     if (at(pos_ + 1) == '*') return fail("backtracking verbs are not supported", start);
     if (at(pos_ + 1) != '?') {
@@ -275,7 +338,6 @@ class Translator {
     }
     if (starts("(", rest)) return fail("conditional groups are not supported", start);
     if (starts("C", rest)) return fail("callouts are not supported", start);
-    if (starts("#", rest)) return copy_through(')', rest);
     if (starts(">", rest) && mode_ == DialectMode::line_scan) {
       return fail("atomic groups cannot be scanned across lines", start);  // as possessive quantifiers
     }
@@ -380,7 +442,17 @@ class Translator {
     } else {
       text = items.empty() ? kWord : "(?:(?![" + items + "])" + kWord + ")";
     }
-    emit(text, start);
+    if (mode_ != DialectMode::line_scan || (not_word && negated)) {
+      emit(text, start);
+    } else if (negated) {
+      emit("[^" + items + "\\n]", start);
+    } else if (not_word || std::any_of(items.begin(), items.end(), [](char item) {
+                 return item == '\\' || item == '[' || static_cast<unsigned char>(item) < 0x20;
+               })) {
+      line_item(text, start);  // an escape, a named class or a line feed may stand for one
+    } else {
+      emit(text, start);  // only the characters written out, and ranges between printable ones
+    }
     out_.sets.push_back(std::move(text));
   }
 
@@ -389,6 +461,7 @@ class Translator {
   std::size_t pos_ = 0;
   bool extended_ = false;
   bool after_quantifier_ = false;     // the last character stepped over may have been a quantifier
+  bool quantifier_before_ = false;    // the same, before the current step
   std::vector<bool> saved_extended_;  // the extended flag outside each open group
   TranslatedPattern out_;
   std::optional<DialectFault> fault_;

@@ -19,7 +19,12 @@ void append_line(std::string& out, const SearchLine& line) {
     append_json_number(out, line.ranges[i].second);
     out.push_back(']');
   }
-  out.append("]}");
+  out.push_back(']');
+  if (line.text_start) {
+    out.append(",\"textStart\":");
+    append_json_number(out, *line.text_start);
+  }
+  out.push_back('}');
 }
 
 void append_file(std::string& out, const SearchFileResult& file) {
@@ -57,6 +62,8 @@ std::string search_answer_json(const SearchResponse& response) {
   append_json_number(out, response.match_count);
   out.append(",\"truncated\":");
   out.append(response.truncated ? "true" : "false");
+  out.append(",\"incomplete\":");
+  out.append(response.incomplete ? "true" : "false");
   out.push_back('}');
   return out;
 }

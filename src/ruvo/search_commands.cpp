@@ -20,12 +20,13 @@ Result<std::string> current_root(RuvoState& state) {
 }  // namespace
 
 Reply search_in_folder(std::string query, bool case_sensitive, bool whole_word, bool is_regex,
-                       std::string include_globs, std::string exclude_globs, bool show_hidden, RuvoState& state) {
+                       std::string include_globs, std::string exclude_globs, bool show_hidden, std::uint64_t turn,
+                       RuvoState& state) {
   auto root = current_root(state);
   if (!root.ok()) return Reply::error(root.error());
   const SearchOptions options{std::move(query),         case_sensitive,           whole_word, is_regex,
                               std::move(include_globs), std::move(exclude_globs), show_hidden};
-  auto response = search_folder(root.value(), options);
+  auto response = search_folder(root.value(), options, [&] { return state.searches.stopped(turn); });
   if (!response.ok()) return Reply::error(response.error());
   return Reply::json_text(search_answer_json(response.value()));
 }

@@ -1,6 +1,7 @@
 #include "ruvo/search_files.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -40,12 +41,17 @@ struct FileSearcher {
 
 // The search of one file: nothing when it cannot be read, is too large or is not UTF-8. A file
 // in which the scan finds no candidate is passed over before its encoding is checked.
-std::optional<TextSearch> search_file(FileSearcher& searcher, const std::string& path) {
+std::optional<TextSearch> search_file(FileSearcher& searcher, const std::string& path, const SearchBounds& bounds) {
+  if (bounds.stopped()) {
+    TextSearch stopped;
+    stopped.stopped = true;
+    return stopped;
+  }
   auto bytes = read_file_into(path, MAX_DOCUMENT_BYTES, searcher.buffer);
   if (!bytes.ok()) return std::nullopt;
   const std::optional<std::size_t> candidate = first_candidate(searcher.matcher, bytes.value());
   if (!candidate || !support::is_valid_utf8(bytes.value())) return std::nullopt;
-  return search_text_from(searcher.matcher, bytes.value(), *candidate, kMaxSearchMatches);
+  return search_text_from(searcher.matcher, bytes.value(), *candidate, kMaxSearchMatches, bounds);
 }
 
 // Walks the searchable files below `folder` in search order: each is handed to `file`, and
@@ -123,7 +129,8 @@ std::string relative_search_path(const std::string& path, const std::string& roo
   return path;
 }
 
-Result<SearchResponse> search_folder(const std::string& root, const SearchOptions& options) {
+Result<SearchResponse> search_folder(const std::string& root, const SearchOptions& options,
+                                     const std::function<bool()>& stopped) {
   SearchResponse response;
   if (options.query.empty()) return response;
   auto regex = build_search_regex(options.query, options.case_sensitive, options.whole_word, options.is_regex);
@@ -136,9 +143,13 @@ Result<SearchResponse> search_folder(const std::string& root, const SearchOption
   const unsigned threads = std::min(std::max(1U, std::thread::hardware_concurrency()), kMaxSearchThreads);
   const SearchRegex& compiled = regex.value();
   ListedFiles files;
+  // Set once the answer is complete up to where it ends: the files searched ahead are dropped.
+  std::atomic<bool> ended{false};
+  const SearchBounds bounds{kSearchLeftOutBudget,
+                            [&] { return ended.load(std::memory_order_relaxed) || (stopped && stopped()); }};
   const auto make = [&]() -> FileSearch {
     auto searcher = std::make_shared<FileSearcher>(compiled);
-    return [searcher, &files](std::size_t index) { return search_file(*searcher, files.at(index)); };
+    return [searcher, &files, &bounds](std::size_t index) { return search_file(*searcher, files.at(index), bounds); };
   };
   ParallelSearch search(StillListing{}, make,
                         {threads, kLookAheadPerThread * threads, kHeldPerThread * threads,
@@ -155,17 +166,38 @@ Result<SearchResponse> search_folder(const std::string& root, const SearchOption
     list();
   }
   std::size_t total = 0;
+  std::size_t left_out = 0;
   for (std::size_t i = 0; search.has(i); ++i) {
     std::optional<TextSearch> found = search.take(i);
-    if (!found || found->match_count == 0) continue;
-    truncate_search(*found, kMaxSearchMatches - total);
-    total += found->match_count;
-    response.files.push_back(SearchFileResult{support::decode_lossy(files.at(i)), std::move(found->lines)});
-    if (total >= kMaxSearchMatches) {
-      response.truncated = true;
-      break;
+    if (!found) continue;
+    // The search ends with this file when it was stopped in it, or when its lines left out spend
+    // what the budget has left: the file is kept up to the one that does.
+    bool last = found->stopped;
+    if (!found->left_out.empty()) {
+      response.incomplete = true;
+      const std::size_t room = kSearchLeftOutBudget - left_out;
+      if (found->left_out.size() >= room) {
+        cut_search_after(*found, found->left_out[room - 1]);
+        last = true;
+      }
+      left_out += found->left_out.size();
     }
+    if (last) {
+      response.incomplete = true;
+      ended = true;
+    }
+    if (found->match_count > 0) {
+      truncate_search(*found, kMaxSearchMatches - total);
+      total += found->match_count;
+      response.files.push_back(SearchFileResult{support::decode_lossy(files.at(i)), std::move(found->lines)});
+      if (total >= kMaxSearchMatches) {
+        response.truncated = true;
+        break;
+      }
+    }
+    if (last) break;
   }
+  ended = true;
   if (lister.joinable()) lister.join();
   if (listing_error) std::rethrow_exception(listing_error);
   response.match_count = static_cast<std::uint32_t>(total);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,25 @@ struct SearchFileResult {
   std::vector<SearchLine> lines;
 };
 
+// The lines a search may leave out because matching them reached the engine's limit: at the last
+// of them (counted file after file, in search order) the search ends.
+inline constexpr std::size_t kSearchLeftOutBudget = 1000;
+
 struct SearchResponse {
   std::vector<SearchFileResult> files;
   std::uint32_t match_count = 0;
   bool truncated = false;
+  // Lines or files were left out: matching a line reached the engine's limit, the search spent its
+  // budget of such lines, or it was stopped.
+  bool incomplete = false;
 };
 
 // Searches the documents below `root`. Files are read and matched on several threads; the answer
 // is the same, in the same order, as one thread would give, and an exception on one of them is
-// thrown here (the dispatcher answers it as the command's error). Errors: "invalidRegex: …",
+// thrown here (the dispatcher answers it as the command's error). Once `stopped` answers true
+// the search ends soon with what it has found, incomplete. Errors: "invalidRegex: …",
 // "invalidGlob: …".
-Result<SearchResponse> search_folder(const std::string& root, const SearchOptions& options);
+Result<SearchResponse> search_folder(const std::string& root, const SearchOptions& options,
+                                     const std::function<bool()>& stopped = {});
 
 }  // namespace app_lib::ruvo

@@ -13,7 +13,9 @@
 namespace app_lib::ruvo {
 namespace {
 
-constexpr std::uint32_t kMatchLimit = 10000000;
+// Match steps for one haystack (a line): enough for any usual expression over a long line, few
+// enough that a line on which an expression backtracks without end costs a millisecond or so.
+constexpr std::uint32_t kMatchLimit = 100000;
 constexpr std::uint32_t kDepthLimit = 250000;
 constexpr std::uint32_t kHeapLimitKib = 65536;
 constexpr std::size_t kJitStackStart = std::size_t{32} * 1024;

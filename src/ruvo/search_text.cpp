@@ -30,18 +30,25 @@ class Utf16Cursor {
 // The non-empty matches of every line in order, each line a haystack of its own, at most `limit`
 // of them, and the lines that hold them; the lines before the one holding `candidate` (from
 // `first_candidate`) are passed over. A line on which matching fails (a limit reached) is passed
-// over, with none of its matches: `failure` holds the engine's text of the last such failure.
+// over, with none of its matches, and listed in `left_out`; the search ends at the one that
+// spends the bounds' budget, or before a line once the search is stopped.
 struct FoundMatches {
   std::vector<LineMatch> matches;
   std::vector<TextLine> lines;  // each line with matches once, ascending
-  std::optional<std::string> failure;
+  std::vector<std::size_t> left_out;
+  bool stopped = false;
 };
 
-FoundMatches find_matches(RegexMatcher& matcher, TextLines& lines, std::size_t candidate, std::size_t limit) {
+FoundMatches find_matches(RegexMatcher& matcher, TextLines& lines, std::size_t candidate, std::size_t limit,
+                          const SearchBounds& bounds) {
   FoundMatches result;
-  if (limit == 0) return result;
-  // Matches one line; false once the limit is reached.
+  if (limit == 0 || bounds.left_out_budget == 0) return result;
+  // Matches one line; false once the search ends.
   const auto match_line = [&](const TextLine& line) {
+    if (bounds.stopped && bounds.stopped()) {
+      result.stopped = true;
+      return false;
+    }
     const std::size_t before = result.matches.size();
     const Status status = for_each_match(matcher, lines.of(line), [&](MatchSpan span) {
       if (span.start == span.end) return true;
@@ -50,8 +57,9 @@ FoundMatches find_matches(RegexMatcher& matcher, TextLines& lines, std::size_t c
     });
     if (!status.ok()) {
       // A line the engine gives up on (a limit reached) is passed over whole; the next ones are not.
-      result.failure = status.error();
+      result.left_out.push_back(line.index);
       result.matches.resize(before);
+      if (result.left_out.size() >= bounds.left_out_budget) return false;
     } else if (result.matches.size() > before) {
       result.lines.push_back(line);
     }
@@ -82,22 +90,51 @@ FoundMatches find_matches(RegexMatcher& matcher, TextLines& lines, std::size_t c
   return result;
 }
 
+// The piece of a line that is sent: the whole line, or for a long one at most kShownLineBytes
+// from a little before `first` (its first match), cut between characters.
+struct ShownPiece {
+  std::size_t start = 0;
+  std::size_t length = 0;
+};
+
+std::size_t character_start(std::string_view text, std::size_t pos) {
+  while (pos > 0 && pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80) --pos;
+  return pos;
+}
+
+ShownPiece shown_piece(std::string_view line, std::size_t first) {
+  if (line.size() <= kShownLineBytes) return {0, line.size()};
+  const std::size_t start = character_start(line, first > kShownBeforeMatch ? first - kShownBeforeMatch : 0);
+  const std::size_t end =
+      start + kShownLineBytes >= line.size() ? line.size() : character_start(line, start + kShownLineBytes);
+  return {start, end - start};
+}
+
+// The line `index` of the text as it is sent, with the ranges of the matches from `next` on that
+// are on it; `next` moves past them.
+SearchLine shown_line(std::size_t index, std::string_view text, std::vector<LineMatch>::const_iterator& next,
+                      std::vector<LineMatch>::const_iterator end) {
+  const bool matched = next != end && next->line == index;
+  const ShownPiece piece = shown_piece(text, matched ? next->span.start : 0);
+  SearchLine shown{static_cast<std::uint32_t>(index + 1), std::string(text.substr(piece.start, piece.length)), {}, {}};
+  Utf16Cursor cursor(text);
+  if (piece.length < text.size()) shown.text_start = cursor.at(piece.start);
+  for (; next != end && next->line == index; ++next) {
+    const std::uint32_t start = cursor.at(next->span.start);
+    shown.ranges.emplace_back(start, cursor.at(next->span.end));
+  }
+  return shown;
+}
+
 // What `lines_with_context` shows, for the lines found: each line with matches and the lines
 // within two lines of one, ascending, each once.
 std::vector<SearchLine> shown_lines(const TextLines& lines, const FoundMatches& found) {
   std::vector<SearchLine> out;
   out.reserve(found.lines.size() * (2 * kSearchContextLines + 1));
-  auto next_match = found.matches.begin();
+  auto next_match = found.matches.cbegin();
   std::optional<TextLine> last;  // the last line shown
   const auto show = [&](const TextLine& line) {
-    const std::string_view text = lines.of(line);
-    SearchLine shown{static_cast<std::uint32_t>(line.index + 1), std::string(text), {}};
-    Utf16Cursor cursor(text);
-    for (; next_match != found.matches.end() && next_match->line == line.index; ++next_match) {
-      const std::uint32_t start = cursor.at(next_match->span.start);
-      shown.ranges.emplace_back(start, cursor.at(next_match->span.end));
-    }
-    out.push_back(std::move(shown));
+    out.push_back(shown_line(line.index, lines.of(line), next_match, found.matches.end()));
     last = line;
   };
   // Shows the lines after the last one shown up to `through`, or to the last line.
@@ -165,31 +202,25 @@ std::vector<SearchLine> lines_with_context(const std::vector<std::string_view>& 
   }
   std::vector<SearchLine> out;
   out.reserve(shown.size());
-  auto next = matches.begin();
-  for (const std::size_t index : shown) {
-    SearchLine line{static_cast<std::uint32_t>(index + 1), std::string(lines[index]), {}};
-    Utf16Cursor cursor(lines[index]);
-    for (; next != matches.end() && next->line == index; ++next) {
-      const std::uint32_t start = cursor.at(next->span.start);
-      line.ranges.emplace_back(start, cursor.at(next->span.end));
-    }
-    out.push_back(std::move(line));
-  }
+  auto next = matches.cbegin();
+  for (const std::size_t index : shown) out.push_back(shown_line(index, lines[index], next, matches.cend()));
   return out;
 }
 
-TextSearch search_text(RegexMatcher& matcher, std::string_view text, std::size_t limit) {
+TextSearch search_text(RegexMatcher& matcher, std::string_view text, std::size_t limit, const SearchBounds& bounds) {
   const std::optional<std::size_t> candidate = first_candidate(matcher, text);
   if (!candidate) return TextSearch{};
-  return search_text_from(matcher, text, *candidate, limit);
+  return search_text_from(matcher, text, *candidate, limit, bounds);
 }
 
-TextSearch search_text_from(RegexMatcher& matcher, std::string_view text, std::size_t candidate, std::size_t limit) {
+TextSearch search_text_from(RegexMatcher& matcher, std::string_view text, std::size_t candidate, std::size_t limit,
+                            const SearchBounds& bounds) {
   TextSearch search;
   TextLines lines(text);
-  FoundMatches found = find_matches(matcher, lines, candidate, limit);
+  FoundMatches found = find_matches(matcher, lines, candidate, limit, bounds);
   search.match_count = found.matches.size();
-  search.failure = std::move(found.failure);
+  search.left_out = std::move(found.left_out);
+  search.stopped = found.stopped;
   if (!found.matches.empty()) search.lines = shown_lines(lines, found);
   return search;
 }
@@ -202,12 +233,16 @@ std::size_t held_bytes(const TextSearch& search) {
   return bytes;
 }
 
-void truncate_search(TextSearch& search, std::size_t budget) {
-  if (search.match_count <= budget) return;
+namespace {
+
+// Keeps of each line the ranges `keep(line)` says, at most, and the lines still context of a
+// line with ranges.
+template <typename Keep>
+void keep_ranges(TextSearch& search, Keep&& keep) {
   std::vector<std::uint32_t> matched;
   std::size_t kept = 0;
   for (SearchLine& line : search.lines) {
-    line.ranges.resize(std::min(line.ranges.size(), budget - kept));
+    line.ranges.resize(std::min(line.ranges.size(), keep(line, kept)));
     kept += line.ranges.size();
     if (!line.ranges.empty()) matched.push_back(line.line);
   }
@@ -218,6 +253,18 @@ void truncate_search(TextSearch& search, std::size_t budget) {
     while (near != matched.end() && *near + kSearchContextLines < line.line) ++near;
     return near == matched.end() || *near > line.line + kSearchContextLines;
   });
+}
+
+}  // namespace
+
+void truncate_search(TextSearch& search, std::size_t budget) {
+  if (search.match_count <= budget) return;
+  keep_ranges(search, [&](const SearchLine&, std::size_t kept) { return budget - kept; });
+}
+
+void cut_search_after(TextSearch& search, std::size_t last_line) {
+  keep_ranges(search,
+              [&](const SearchLine& line, std::size_t) { return line.line <= last_line + 1 ? line.ranges.size() : 0; });
 }
 
 Result<ReplaceOutcome> replace_in_text(RegexMatcher& matcher, std::string_view text, std::string_view replacement,
@@ -252,13 +299,26 @@ Result<ReplaceOutcome> replace_in_text(RegexMatcher& matcher, std::string_view t
     for (const std::string_view line : split_lines(text)) {
       if (chosen.empty() || number >= chosen.back()) break;
       const std::size_t base = static_cast<std::size_t>(line.data() - text.data());
-      status = for_each_match(matcher, line, [&](MatchSpan span) {
+      // A line the engine gives up on is passed over whole, as the search passes it over: what
+      // its matches did is taken back and they stay unnumbered.
+      if (number >= kMaxSearchMatches) break;
+      const std::size_t written = outcome.text.size();
+      const std::size_t copied_before = copied;
+      const std::uint32_t replaced_before = outcome.replaced;
+      const std::uint64_t number_before = number;
+      const Status line_status = for_each_match(matcher, line, [&](MatchSpan span) {
         if (span.start == span.end) return true;
         ++number;
         if (std::binary_search(chosen.begin(), chosen.end(), number)) replace(base + span.start, base + span.end);
-        return number < chosen.back();
+        // The line is matched to its end, as the search matches it, or to the search's last match.
+        return number < kMaxSearchMatches;
       });
-      if (!status.ok()) break;
+      if (!line_status.ok()) {
+        outcome.text.resize(written);
+        copied = copied_before;
+        outcome.replaced = replaced_before;
+        number = number_before;
+      }
     }
   }
   if (!status.ok()) return Error{"invalidRegex: " + status.error()};

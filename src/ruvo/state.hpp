@@ -1,6 +1,8 @@
 // The workspace state shared by every workspace, document, viewer and search command.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -64,12 +66,42 @@ class Locked {
   T value_{};
 };
 
-// Three independently locked fields; a lock is held only to read or replace its value, never two
-// at once, `root_dir` taken first where a command needs both.
+// The turns of the folder searches, which run one at a time in the order they arrive: a search
+// that arrives while an older one runs or waits makes the older one stop, and so does closing.
+class SearchTurns {
+ public:
+  // A search has arrived (before it waits for its turn).
+  void arrive() { arrived_.fetch_add(1); }
+  // A search starts: its turn, the number of searches that arrived up to it. A search run without
+  // arriving first takes the next number.
+  std::uint64_t start() {
+    const std::uint64_t turn = started_.fetch_add(1) + 1;
+    std::uint64_t arrived = arrived_.load();
+    while (arrived < turn && !arrived_.compare_exchange_weak(arrived, turn)) {
+    }
+    return turn;
+  }
+  // Whether the search of `turn` should stop: a newer one has arrived, or the program is closing.
+  bool stopped(std::uint64_t turn) const {
+    return closing_.load(std::memory_order_relaxed) || arrived_.load(std::memory_order_relaxed) > turn;
+  }
+  // Every search stops at once, from now on until reopen().
+  void close() { closing_ = true; }
+  void reopen() { closing_ = false; }
+
+ private:
+  std::atomic<std::uint64_t> arrived_{0};
+  std::atomic<std::uint64_t> started_{0};
+  std::atomic<bool> closing_{false};
+};
+
+// Three independently locked fields, a lock held only to read or replace its value, never two at
+// once, `root_dir` taken first where a command needs both; and the searches' turns.
 struct RuvoState {
   Locked<std::optional<std::string>> root_dir;     // canonical folder
   Locked<std::optional<std::string>> opened_file;  // canonical file admitted besides or instead of the root
   Locked<std::vector<std::string>> pending_open_paths;
+  SearchTurns searches;
 };
 
 }  // namespace app_lib::ruvo

@@ -78,7 +78,7 @@ void finish_text(WebKitURISchemeRequest* request, int status, const char* conten
 }
 
 // An answer as it goes to the page: status, type and body. Made where the answer is made (the JSON
-// dump of a large answer runs on the bridge worker, not on the main thread); the body is moved,
+// dump of a large answer runs on a bridge lane, not on the main thread); the body is moved,
 // never copied, up to GLib.
 struct WireAnswer {
   int status = 200;
@@ -154,6 +154,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
   ShellOptions options;
   StateObjects* states = nullptr;
   InvokeHandler invoke;
+  LaneHandler lane_of;
   SetupHook setup;
   RunEventHandler on_event;
 
@@ -187,7 +188,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
   bool delivery_scheduled = false;
   std::atomic<std::uint64_t> generation{1};
 
-  std::unique_ptr<BridgeWorker> worker;
+  std::unique_ptr<BridgeLanes> lanes;
 
   Impl(app_config::ConfigContext context, ShellOptions shell_options)
       : config_context(std::move(context)), options(std::move(shell_options)) {}
@@ -560,7 +561,8 @@ struct Shell::Impl final : AppHandle, PluginHost {
     // The request is the main thread's: wherever the last holder goes, its reference is released there.
     auto held = std::make_shared<MainThreadRef<WebKitURISchemeRequest>>(request);
     auto channels = shell::page_channels(gate, generation.load());
-    worker->post([this, held = std::move(held), channels, name, arguments = std::move(arguments)]() mutable {
+    const Lane lane = lane_of ? lane_of(name, *states) : Lane::main;
+    lanes->post(lane, [this, held = std::move(held), channels, name, arguments = std::move(arguments)]() mutable {
       CallContext context{*states, *this, channels};
       std::optional<Reply> reply = invoke(name, arguments, context);
       auto answer = std::make_shared<WireAnswer>(
@@ -575,17 +577,17 @@ struct Shell::Impl final : AppHandle, PluginHost {
     finish_wire(request, std::move(answer));
   }
 
-  // How long a restart waits for the command the bridge worker is running.
+  // How long a restart waits for the commands the bridge lanes are running.
   static constexpr std::chrono::seconds kRestartWait{10};
 
   Status restart() override {
     const std::string& target = options.executable;
-    if (!worker->hold(kRestartWait)) {
-      worker->resume();
+    if (!lanes->hold(kRestartWait)) {
+      lanes->resume();
       return Error{"restart failed: a command is still running"};
     }
     if (auto status = check_relaunch_target(target); !status) {
-      worker->resume();
+      lanes->resume();
       return Error{"restart failed: " + status.error()};
     }
     // The new process starts with nothing of this one running (terminals, watches).
@@ -600,7 +602,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
     const int error = errno;
     if (released) bus_name(true);
     if (on_event) on_event(*owner, RunEvent{RunEvent::Kind::Resumed, {}, {}});
-    worker->resume();
+    lanes->resume();
     return Error{"restart failed: " + support::system_error_text(error)};
   }
 
@@ -679,6 +681,11 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
   return *this;
 }
 
+Builder& Builder::lane_handler(LaneHandler handler) {
+  lane_ = std::move(handler);
+  return *this;
+}
+
 Builder& Builder::setup(SetupHook hook) {
   setup_ = std::move(hook);
   return *this;
@@ -690,6 +697,7 @@ Result<std::unique_ptr<Shell>> Builder::build(app_config::ConfigContext context,
   auto impl = std::make_unique<Shell::Impl>(std::move(context), std::move(options));
   impl->states = states_;
   impl->invoke = invoke_;
+  impl->lane_of = lane_;
   impl->setup = setup_;
   for (const auto& [name, flags] : plugins_) {
     if (name == "window-state") {
@@ -716,7 +724,7 @@ Shell::~Shell() = default;
 int Shell::run(RunEventHandler on_event) {
   Impl& impl = *impl_;
   impl.on_event = std::move(on_event);
-  impl.worker = std::make_unique<BridgeWorker>();
+  impl.lanes = std::make_unique<BridgeLanes>();
   GApplication* app = G_APPLICATION(impl.app.get());
   g_signal_connect(app, "startup", G_CALLBACK(&Impl::on_startup), &impl);
   g_signal_connect(app, "activate", G_CALLBACK(&Impl::on_activate), &impl);
@@ -733,7 +741,7 @@ int Shell::run(RunEventHandler on_event) {
   g_source_remove(interrupt);
   impl.flush_everything();
   if (impl.on_event) impl.on_event(*this, RunEvent{RunEvent::Kind::Exit, {}, {}});
-  impl.worker.reset();
+  impl.lanes.reset();
   return status != 0 ? status : impl.exit_status;
 }
 

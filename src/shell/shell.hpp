@@ -14,6 +14,7 @@
 #include "core/json.hpp"
 #include "core/reply.hpp"
 #include "core/result.hpp"
+#include "shell/bridge_worker.hpp"
 
 namespace app_lib::shell {
 
@@ -22,6 +23,8 @@ class Shell;
 // The program's own commands: answers the call, or none for a name it does not know.
 using InvokeHandler =
     std::function<std::optional<Reply>(std::string_view name, const Json& arguments, CallContext& context)>;
+// The lane of a command that has just arrived, before it waits for its turn.
+using LaneHandler = std::function<Lane(std::string_view name, StateObjects& states)>;
 using SetupHook = std::function<Status(Shell& shell)>;
 
 // What the event loop reports to the run-event callback.
@@ -49,6 +52,8 @@ class Builder {
   // "window-state" (with its state flags).
   Builder& plugin(std::string name, unsigned flags = 0);
   Builder& invoke_handler(InvokeHandler handler);
+  // Without one, every command runs on the main lane.
+  Builder& lane_handler(LaneHandler handler);
   Builder& setup(SetupHook hook);
   // Fails with one line's text when the application cannot be built (no display, for one).
   Result<std::unique_ptr<Shell>> build(app_config::ConfigContext context, ShellOptions options);
@@ -58,6 +63,7 @@ class Builder {
   StateObjects* states_ = nullptr;
   std::vector<std::pair<std::string, unsigned>> plugins_;
   InvokeHandler invoke_;
+  LaneHandler lane_;
   SetupHook setup_;
 };
 

@@ -93,6 +93,18 @@ class InvokeSession {
     }
   }
 
+  // The next answer line, whichever call it answers (channel lines read meanwhile are kept); none
+  // when nothing comes within `timeout`.
+  std::optional<Json> next_answer(std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (auto line = next_line(deadline)) {
+      Json parsed = Json::parse(*line);
+      if (!parsed.contains("channel")) return parsed;
+      channel_lines_.push_back(parsed);
+    }
+    return std::nullopt;
+  }
+
   // Channel lines of channel `id` received so far, after reading for up to `wait` more.
   std::vector<Json> channel_messages(std::uint32_t id, std::chrono::milliseconds wait = std::chrono::milliseconds(0)) {
     drain(std::chrono::steady_clock::now() + wait);

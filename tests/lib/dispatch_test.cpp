@@ -6,6 +6,8 @@
 #include <set>
 
 #include "lib/args.hpp"
+#include "lib/state_objects.hpp"
+#include "support_util/temp_tree.hpp"
 
 namespace app_lib {
 namespace {
@@ -198,6 +200,31 @@ TEST(Guarded, LeavesALockHeldByTheFailingCommandPoisoned) {
   EXPECT_EQ(reply.error_text(), "internal error: failed while holding the root");
   EXPECT_EQ(state.root_dir.copy().error(), "lockPoisoned");
   EXPECT_TRUE(state.opened_file.copy().ok());
+}
+
+// Searches and replaces take the search lane; a search that arrives while an older one waits or
+// runs makes that one stop and answer what it has found, marked incomplete.
+TEST_F(Dispatch, ANewerSearchStopsTheOlderOne) {
+  test_util::TempTree tree;
+  tree.file("a.md", "cat\n");
+  const std::string root = Json(tree.root()).dump();
+  ASSERT_FALSE(call("set_root_dir", ("{\"path\":" + root + ",\"showHidden\":false}").c_str()).is_error());
+  EXPECT_EQ(arrive_command("read_file", states_), shell::Lane::main);
+  EXPECT_EQ(arrive_command("replace_in_file", states_), shell::Lane::search);
+  const char* search = R"({"query":"cat","caseSensitive":false,"wholeWord":false,"isRegex":false,)"
+                       R"("includeGlobs":"","excludeGlobs":"","showHidden":false})";
+  EXPECT_EQ(arrive_command("search_in_folder", states_), shell::Lane::search);
+  EXPECT_EQ(arrive_command("search_in_folder", states_), shell::Lane::search);
+  EXPECT_EQ(to_json_text(call("search_in_folder", search).json()),
+            R"({"files":[],"matchCount":0,"truncated":false,"incomplete":true})");
+  const Reply newer = call("search_in_folder", search);
+  EXPECT_EQ(newer.json()["matchCount"], 1);
+  EXPECT_EQ(newer.json()["incomplete"], false);
+  // Closing stops every search until the program goes on.
+  states_.ruvo.searches.close();
+  EXPECT_EQ(call("search_in_folder", search).json()["incomplete"], true);
+  states_.ruvo.searches.reopen();
+  EXPECT_EQ(call("search_in_folder", search).json()["incomplete"], false);
 }
 
 }  // namespace

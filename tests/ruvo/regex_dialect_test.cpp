@@ -139,6 +139,24 @@ TEST(LineScan, NeverMissesAMatchOfALine) {
   }
 }
 
+// Matched line by line these never meet a line end, so neither may the scan over a whole text:
+// a repeat that ran on over the following lines made every start cost the rest of the text.
+TEST(LineScan, NeverCrossesALineEnd) {
+  for (const std::string pattern :
+       {"a\\sb", "a\\Wb", "a\\Db", "a[^x]b", "a\\P{L}b", "a[\\s]b", "a[[:space:]]b", "a\\p{Cc}b", "(?s)a.b",
+        "a\\x0ab", "a\\x{a}b", "a\\nb", "a\\Rb", "a\\Hb", "a\\vb", "a\\Xb", "a\\cJb", "a[\\W]b", "a[^\\w]b",
+        "a[x\\W]b", "(?:a\\s*)+b"}) {
+    SCOPED_TRACE(pattern);
+    auto regex = build_search_regex(pattern, true, false, true);
+    ASSERT_TRUE(regex.ok()) << regex.error();
+    RegexMatcher matcher(regex.value());
+    ASSERT_TRUE(matcher.scans_lines());
+    std::size_t start = 0;
+    EXPECT_EQ(matcher.scan("xa\nbx", 0, start), FindOutcome::none);
+    EXPECT_EQ(matcher.scan("xa\r\nbx", 0, start), FindOutcome::none);
+  }
+}
+
 struct LiteralCase {
   const char* pattern;
   const char* required;
@@ -159,6 +177,9 @@ TEST(TranslatePattern, FindsTheLiteralTextEveryMatchHolds) {
       {"abc|xyz", ""},                                    // an alternation at the top needs no branch's text
       {"(abcdef)?gh", "gh"},                              // text inside groups is not taken
       {"^ab$", "ab"},         {"[abc]de.fg", "de"},
+      {"abc\\E*d", "ab"},                                 // a lone quote end is passed over
+      {"abc(?#x)?d", "ab"},                               // and so is a comment
+      {"(?x)ab\xE2\x80\xA8*c", "a"},                       // a line separator is a blank of extended mode
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern);

@@ -23,6 +23,7 @@ Json as_value(const SearchResponse& response) {
       entry["line"] = line.line;
       entry["text"] = line.text;
       entry["ranges"] = ranges;
+      if (line.text_start) entry["textStart"] = *line.text_start;
       lines.push_back(entry);
     }
     Json entry = Json::object();
@@ -34,6 +35,7 @@ Json as_value(const SearchResponse& response) {
   out["files"] = files;
   out["matchCount"] = response.match_count;
   out["truncated"] = response.truncated;
+  out["incomplete"] = response.incomplete;
   return out;
 }
 
@@ -46,6 +48,8 @@ TEST(SearchAnswer, IsTheTextOfTheAnswersValue) {
   const std::vector<AnswerCase> cases = {
       {"no files", {}},
       {"truncated", {{}, 10000, true}},
+      {"incomplete", {{}, 0, false, true}},
+      {"a long line sent cut", {{{"/w/a.md", {{1, "cat", {{4000, 4003}}, 3998}}}}, 1, false, true}},
       {"a match with its context lines",
        {{{"/w/a.md",
           {{1, "before", {}}, {2, "a cat", {{2, 5}}}, {3, "", {}}}}},

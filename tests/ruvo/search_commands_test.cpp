@@ -17,7 +17,7 @@ namespace {
 using test_util::TempTree;
 
 Reply search(const std::string& query, RuvoState& state) {
-  return search_in_folder(query, true, false, false, "", "", false, state);
+  return search_in_folder(query, true, false, false, "", "", false, state.searches.start(), state);
 }
 
 Reply replace(const std::string& path, const std::string& query, RuvoState& state) {
@@ -51,7 +51,7 @@ TEST(SearchCommands, TheRootComesFirst) {
        "lockPoisoned", "lockPoisoned"},
       {"a folder open",
        [](RuvoState& s, const TempTree& t) { ASSERT_TRUE(set_root_dir(t.root(), false, s).is_value()); },
-       R"({"files":[],"matchCount":0,"truncated":false})", R"({"replacedCount":0})"},
+       R"({"files":[],"matchCount":0,"truncated":false,"incomplete":false})", R"({"replacedCount":0})"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

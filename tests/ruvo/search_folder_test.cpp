@@ -280,6 +280,44 @@ TEST(SearchFolder, AMatchTimeFailureSkipsOnlyThatLine) {
   EXPECT_TRUE(r.files[0].lines[1].ranges.empty());
   EXPECT_EQ(r.files[0].lines[2].ranges.size(), 1U);
   EXPECT_FALSE(r.truncated);
+  EXPECT_TRUE(r.incomplete);  // the line passed over is not lost without a word
+  options.query = "a+$";
+  EXPECT_FALSE(search_folder(tree.root(), options).value().incomplete);
+}
+
+// The lines left out count file after file; at the one that spends the budget the search ends,
+// whichever thread searched which file.
+TEST(SearchFolder, TheBudgetOfLinesLeftOutEndsTheSearchWhereItIsSpent) {
+  TempTree tree;
+  const std::string failing = std::string(40, 'a') + "b\n";
+  const std::size_t first = kSearchLeftOutBudget / 2;
+  tree.file("a.md", "aaa\n" + repeat(failing, first));
+  const std::size_t rest = kSearchLeftOutBudget - first;
+  tree.file("b.md", "aaa\n" + repeat(failing, rest - 1) + "aaa\n" + failing + "aaa\n");
+  tree.file("c.md", "aaa\n");
+  SearchOptions options = query("(a+)+$");
+  options.is_regex = true;
+  for (int round = 0; round < 3; ++round) {
+    auto response = search_folder(tree.root(), options);
+    ASSERT_TRUE(response.ok());
+    const SearchResponse& r = response.value();
+    EXPECT_TRUE(r.incomplete);
+    ASSERT_EQ(relative_paths(r, tree.root()), (std::vector<std::string>{"a.md", "b.md"}));
+    EXPECT_EQ(r.match_count, 3U);  // a.md's first line, b.md's first line and the one before its last failure
+  }
+}
+
+TEST(SearchFolder, AStoppedSearchAnswersWhatItFoundIncomplete) {
+  TempTree tree;
+  tree.file("a.md", "cat\n");
+  tree.file("b.md", "cat\n");
+  auto stopped = search_folder(tree.root(), query("cat"), [] { return true; });
+  ASSERT_TRUE(stopped.ok());
+  EXPECT_TRUE(stopped.value().files.empty());
+  EXPECT_TRUE(stopped.value().incomplete);
+  auto going = search_folder(tree.root(), query("cat"), [] { return false; });
+  EXPECT_EQ(going.value().match_count, 2U);
+  EXPECT_FALSE(going.value().incomplete);
 }
 
 struct ErrorCase {

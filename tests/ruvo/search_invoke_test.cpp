@@ -43,9 +43,9 @@ TEST(SearchInvoke, AnswersTheRecordsWithTheirKeysInOrder) {
   EXPECT_EQ(
       answer_text(session.call("search_in_folder", search_args("cat"))),
       R"({"files":[{"path":")" + tree.root() +
-          R"(/notes/a.md","lines":[{"line":1,"text":"Title","ranges":[]},{"line":2,"text":"a cat, a cat","ranges":[[2,5],[9,12]]}]}],"matchCount":2,"truncated":false})");
+          R"(/notes/a.md","lines":[{"line":1,"text":"Title","ranges":[]},{"line":2,"text":"a cat, a cat","ranges":[[2,5],[9,12]]}]}],"matchCount":2,"truncated":false,"incomplete":false})");
   EXPECT_EQ(answer_text(session.call("search_in_folder", search_args(""))),
-            R"({"files":[],"matchCount":0,"truncated":false})");
+            R"({"files":[],"matchCount":0,"truncated":false,"incomplete":false})");
   Json bad_glob = search_args("cat");
   bad_glob["includeGlobs"] = "*.{md,txt}";
   EXPECT_EQ(answer_text(session.call("search_in_folder", bad_glob)),
@@ -145,4 +145,25 @@ TEST(SearchInvoke, AMatchTimeFailureWritesNothing) {
   EXPECT_EQ(test_util::read_bytes(file), content);
 }
 
+// A save waits for no search: the write sent after a long search is answered before it.
+TEST(SearchInvoke, AWriteIsAnsweredWhileALongSearchRuns) {
+  TempTree tree;
+  std::string hard;
+  for (int i = 0; i < 2000; ++i) hard += "a line of words that ends in a full stop and so fails to match.\n";
+  for (int i = 0; i < 8; ++i) tree.file("hard" + std::to_string(i) + ".md", hard);
+  const std::string saved = tree.file("saved.md", "old");
+  InvokeSession session;
+  session.call("set_root_dir", Json{{"path", tree.root()}, {"showHidden", false}});
+  session.send_line(Json{{"id", 100}, {"cmd", "search_in_folder"}, {"args", search_args("^(\\s*\\w+)+$", true)}}.dump());
+  session.send_line(Json{{"id", 101}, {"cmd", "write_file"}, {"args", {{"path", saved}, {"content", "new"}}}}.dump());
+  const auto first = session.next_answer();
+  const auto second = session.next_answer();
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ((*first)["id"], 101);
+  EXPECT_EQ((*second)["id"], 100);
+  EXPECT_EQ((*second)["ok"]["incomplete"], true);  // every line reaches the limit, and the budget ends it
+  EXPECT_EQ(test_util::read_bytes(saved), "new");
+}
+
 }  // namespace
+

@@ -95,7 +95,7 @@ TEST(ParallelSearch, HoldsNoMoreBytesOfResultsThanItsBound) {
       ++started;
       TextSearch found;
       found.match_count = 1;
-      found.lines.push_back(SearchLine{static_cast<std::uint32_t>(index + 1), std::string(1000, 'a'), {{0, 1}}});
+      found.lines.push_back(SearchLine{static_cast<std::uint32_t>(index + 1), std::string(1000, 'a'), {{0, 1}}, {}});
       return found;
     };
   };

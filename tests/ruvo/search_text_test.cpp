@@ -68,7 +68,7 @@ TEST(SearchCases, SearchText) {
     RegexMatcher matcher(regex.value());
     const std::string text = c["text"].get<std::string>();
     const TextSearch found = search_text(matcher, text, kMaxSearchMatches);
-    EXPECT_FALSE(found.failure.has_value());
+    EXPECT_TRUE(found.left_out.empty());
     Json actual = Json::array();
     std::size_t ranges = 0;
     for (const SearchLine& line : found.lines) {
@@ -142,16 +142,25 @@ TEST(SearchCases, SplitLines) {
   }
 }
 
-// The plain way: every line split off and matched, then shown with its context.
-std::vector<SearchLine> plain_search_text(RegexMatcher& matcher, std::string_view text) {
-  const std::vector<std::string_view> lines = split_lines(text);
+// The plain way: every line split off and matched, a line the engine gives up on passed over
+// whole; the non-empty matches in order.
+std::vector<LineMatch> plain_matches(RegexMatcher& matcher, const std::vector<std::string_view>& lines) {
   std::vector<LineMatch> matches;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    (void)for_each_match(matcher, lines[i], [&](MatchSpan span) {
+    const std::size_t before = matches.size();
+    const Status status = for_each_match(matcher, lines[i], [&](MatchSpan span) {
       if (span.start != span.end) matches.push_back(LineMatch{i, span});
       return true;
     });
+    if (!status.ok()) matches.resize(before);
   }
+  return matches;
+}
+
+// The plain matches shown with their context.
+std::vector<SearchLine> plain_search_text(RegexMatcher& matcher, std::string_view text) {
+  const std::vector<std::string_view> lines = split_lines(text);
+  const std::vector<LineMatch> matches = plain_matches(matcher, lines);
   return matches.empty() ? std::vector<SearchLine>{} : lines_with_context(lines, matches);
 }
 
@@ -189,6 +198,100 @@ TEST(SearchText, ShowsWhatMatchingEveryLineOnItsOwnShows) {
       }
     }
   }
+}
+
+struct LineByLineCase {
+  const char* name;
+  std::string pattern;
+  std::string text;
+};
+
+// The search finds, and the numbered replace numbers, exactly the matches of every line matched on
+// its own: however the scan over the whole text and the required text read the pattern, and
+// whatever line the engine gives up on.
+TEST(SearchText, FindsAndNumbersWhatEveryLineMatchedOnItsOwnFinds) {
+  const std::string prose = "the quick brown fox jumps over the lazy dog\nand then some words follow it here\n";
+  const std::vector<LineByLineCase> cases = {
+      {"a repeat of words and blanks before a digit", "(\\w+\\s)*\\d", prose + prose + "one 2 three\n" + prose},
+      {"ten words or more", "(\\w+\\s){10,}", prose + "a b c d e f g h i j k l\n" + prose},
+      {"a line of words only", "^(\\s*\\w+)+$", "# Title\n  indented words\n- item one\nplain words\n\nlast"},
+      {"blanks and non-words do not join lines", "o\\W+\\s*a", "foo  \nand foo, a\n"},
+      {"white space at a line end", "\\s+", "foo  \nbar baz"},
+      {"an empty match", "x*", "axb\nxx"},
+      {"a caret on each line", "^#", "#a\n#b\n"},
+      {"a dollar on each line", "b$", "ab\nab\r\nab"},
+      {"a negated class and a dot in single-line mode", "(?s)a[^x].", "a\nb\nab c\n"},
+      {"not a horizontal blank, vertical blanks, line breaks", "a[\\H\\v]|a\\R", "a\nab\n"},
+      {"a quantifier after a lone quote end", "abc\\E*", "ab\nabc\nabcc\n"},
+      {"a quantifier after a comment", "abc(?#x)?d", "abd\nabcd\nabcd\n"},
+      {"a line separator is a blank in extended mode", "(?x)ab\xE2\x80\xA8*c", "ac\nabc\n"},
+      {"a next line is a blank in extended mode", "(?x)ab\xC2\x85?c", "ac\nabc\n"},
+      {"a line the engine gives up on", "(a+)+$", "aaa\n" + std::string(40, 'a') + "b\naaa\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto regex = build_search_regex(c.pattern, true, false, true);
+    ASSERT_TRUE(regex.ok()) << regex.error();
+    RegexMatcher matcher(regex.value());
+    const TextSearch found = search_text(matcher, c.text, kMaxSearchMatches);
+    EXPECT_EQ(describe(found.lines), describe(plain_search_text(matcher, c.text)));
+    const std::vector<std::string_view> lines = split_lines(c.text);
+    const std::vector<LineMatch> matches = plain_matches(matcher, lines);
+    EXPECT_EQ(found.match_count, matches.size());
+    for (std::size_t k = 0; k < matches.size(); ++k) {
+      const std::size_t at = static_cast<std::size_t>(lines[matches[k].line].data() - c.text.data());
+      std::string expected = c.text;
+      expected.replace(at + matches[k].span.start, matches[k].span.end - matches[k].span.start, "<>");
+      auto replaced = replace_in_text(matcher, c.text, "<>", false, std::vector<std::uint32_t>{std::uint32_t(k + 1)});
+      ASSERT_TRUE(replaced.ok()) << replaced.error();
+      EXPECT_EQ(replaced.value().text, expected) << "occurrence " << k + 1;
+    }
+  }
+}
+
+TEST(SearchText, LinesTheEngineGivesUpOnAreListedAndTheBudgetEndsTheText) {
+  const std::string failing = std::string(40, 'a') + "b\n";
+  const std::string text = "aaa\n" + failing + failing + "aaa\n" + failing + "aaa\n";
+  auto regex = build_search_regex("(a+)+$", true, false, true);
+  ASSERT_TRUE(regex.ok());
+  RegexMatcher matcher(regex.value());
+  const TextSearch all = search_text(matcher, text, kMaxSearchMatches);
+  EXPECT_EQ(all.left_out, (std::vector<std::size_t>{1, 2, 4}));
+  EXPECT_EQ(all.match_count, 3U);
+  const TextSearch bounded = search_text(matcher, text, kMaxSearchMatches, SearchBounds{2, {}});
+  EXPECT_EQ(bounded.left_out, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(bounded.match_count, 1U);  // the search ends at the second line left out
+  EXPECT_FALSE(bounded.stopped);
+  const TextSearch stopped = search_text(matcher, text, kMaxSearchMatches, SearchBounds{2, [] { return true; }});
+  EXPECT_TRUE(stopped.stopped);
+  EXPECT_EQ(stopped.match_count, 0U);
+}
+
+// A long line is sent as a piece from a little before its first match, cut between characters
+// (never inside a surrogate pair); its ranges stay in whole-line UTF-16 columns.
+TEST(SearchText, ALongLineIsSentCutAroundItsFirstMatch) {
+  std::string emoji;
+  for (int i = 0; i < 100; ++i) emoji += "\xF0\x9F\x98\x80";
+  std::string tail;
+  for (int i = 0; i < 2000; ++i) tail += "\xF0\x9F\x98\x80";
+  const std::string line = emoji + "zzcat" + tail + "cat";
+  const std::string text = "before\n" + line + "\n" + std::string(5000, 'y') + "\n";
+  auto regex = build_search_regex("cat", true, false, false);
+  ASSERT_TRUE(regex.ok());
+  RegexMatcher matcher(regex.value());
+  const TextSearch found = search_text(matcher, text, kMaxSearchMatches);
+  ASSERT_EQ(found.lines.size(), 3U);
+  EXPECT_EQ(found.lines[0].text, "before");
+  EXPECT_FALSE(found.lines[0].text_start.has_value());
+  const SearchLine& cut = found.lines[1];
+  // 256 bytes before the match falls inside an emoji: the piece starts at the emoji.
+  EXPECT_EQ(cut.text_start, std::optional<std::uint32_t>(72));
+  EXPECT_EQ(cut.text, line.substr(144, 4093));
+  using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+  EXPECT_EQ(cut.ranges, (Ranges{{202, 205}, {4205, 4208}}));
+  // A long context line is sent from its start.
+  EXPECT_EQ(found.lines[2].text, std::string(kShownLineBytes, 'y'));
+  EXPECT_EQ(found.lines[2].text_start, std::optional<std::uint32_t>(0));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ describe('the English catalogue', () => {
 
   it('has the 14 groups in order and 178 texts', () => {
     expect(Object.keys(en)).toEqual(groups);
-    expect(entries).toHaveLength(178);
+    expect(entries).toHaveLength(179);
   });
 
   it('uses only the known placeholders', () => {

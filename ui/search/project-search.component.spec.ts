@@ -192,6 +192,23 @@ describe('ProjectSearchComponent', () => {
     expect(panel.query('[data-line-key="/w/f099.md:100"] mark[data-active]')).not.toBeNull();
   });
 
+  it('says when lines were left out, and marks where a long line was sent cut', async () => {
+    const panel = await panelWith({ '/w/a.md': 'cat' });
+    const text = `${'x'.repeat(10)}cat${'y'.repeat(10)}`;
+    const line = { line: 1, text, ranges: [[5010, 5013], [9000, 9003]] as const, textStart: 5000 };
+    panel.h.fs.searchResponse = { files: [{ path: '/w/a.md', lines: [line] }], matchCount: 2, truncated: false, incomplete: true };
+    await typeAndSearch(panel, 'cat');
+    expect(panel.query('[data-field="incomplete"]')?.textContent?.trim()).toBe(
+      'Some lines or files were left out: the expression took too long on them. Simplify it to see every match.',
+    );
+    expect(panel.query('[data-line-key="/w/a.md:1"] [data-field="line-text"]')?.textContent).toBe(`…${text}…`);
+    expect(panel.all('[data-line-key="/w/a.md:1"] mark').map((mark) => mark.textContent)).toEqual(['cat']);
+    panel.h.fs.searchResponse = { files: [{ path: '/w/a.md', lines: [{ line: 1, text: 'cat', ranges: [[0, 3]] }] }], matchCount: 1, truncated: false, incomplete: false };
+    await typeAndSearch(panel, 'cat');
+    expect(panel.query('[data-field="incomplete"]')).toBeNull();
+    expect(panel.query('[data-line-key="/w/a.md:1"] [data-field="line-cut"]')).toBeNull();
+  });
+
   it('places the rows of wrapped lines edge to edge, and scrolling through them never moves the end', async () => {
     const files: Record<string, string> = {};
     for (let f = 0; f < 20; f++) {

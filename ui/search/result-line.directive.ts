@@ -70,6 +70,14 @@ export class ResultLineDirective implements OnChanges {
     text.dataset['field'] = 'line-text';
     this.marks = [];
     for (const segment of row.segments) {
+      if (segment.cut) {
+        const mark = document.createElement('span');
+        mark.className = 'tw:text-ruvo-muted';
+        mark.dataset['field'] = 'line-cut';
+        mark.textContent = segment.text;
+        text.append(mark);
+        continue;
+      }
       if (!segment.match) {
         text.append(segment.text);
         continue;

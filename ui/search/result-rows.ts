@@ -1,12 +1,18 @@
 import { groupBlocks } from './search-memory';
 import { SearchFileResult, SearchLine, matchKey } from './search-types';
 
-/** A piece of a result line: plain text, or a match (`rangeIndex` ≥ 0) that is not dismissed. */
+/**
+ * A piece of a result line: plain text, a match (`rangeIndex` ≥ 0) that is not dismissed, or the mark
+ * of where a long line was cut (`cut`).
+ */
 export interface LineSegment {
   readonly text: string;
   readonly match: boolean;
   readonly rangeIndex: number;
+  readonly cut?: boolean;
 }
+
+const cutMark: LineSegment = { text: '…', match: false, rangeIndex: -1, cut: true };
 
 /** A result line's row; its segments are worked out the first time the row is drawn, then kept. */
 export interface LineResultRow {
@@ -54,18 +60,28 @@ export function lineHasMatches(path: string, line: SearchLine, dismissed: Readon
   return line.ranges.some((_, rangeIndex) => !dismissed.has(matchKey(path, line.line, rangeIndex)));
 }
 
-/** The segments of a line: plain runs between its ranges, and its ranges as matches unless dismissed. */
+/**
+ * The segments of a line: plain runs between its ranges, and its ranges as matches unless dismissed.
+ * Of a long line sent cut, the piece sent, marked where it was cut; ranges are in whole-line columns,
+ * so those outside the piece are not drawn.
+ */
 export function segmentsOf(path: string, line: SearchLine, dismissed: ReadonlySet<string>): LineSegment[] {
-  if (line.ranges.length === 0) return [{ text: line.text, match: false, rangeIndex: -1 }];
-  const segments: LineSegment[] = [];
+  const cut = line.textStart !== undefined;
+  if (line.ranges.length === 0 && !cut) return [{ text: line.text, match: false, rangeIndex: -1 }];
+  const offset = line.textStart ?? 0;
+  const segments: LineSegment[] = offset > 0 ? [cutMark] : [];
   let pos = 0;
-  line.ranges.forEach(([start, end], rangeIndex) => {
+  line.ranges.forEach(([rangeStart, rangeEnd], rangeIndex) => {
+    const start = Math.max(rangeStart - offset, pos);
+    const end = Math.min(rangeEnd - offset, line.text.length);
+    if (end <= start) return;
     if (start > pos) segments.push({ text: line.text.slice(pos, start), match: false, rangeIndex: -1 });
     const match = dismissed.size === 0 || !dismissed.has(matchKey(path, line.line, rangeIndex));
     segments.push({ text: line.text.slice(start, end), match, rangeIndex: match ? rangeIndex : -1 });
     pos = end;
   });
   if (pos < line.text.length) segments.push({ text: line.text.slice(pos), match: false, rangeIndex: -1 });
+  if (cut) segments.push(cutMark);
   return segments;
 }
 

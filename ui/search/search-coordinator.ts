@@ -88,7 +88,11 @@ export class SearchCoordinator {
       const answer = await this.fs.searchInFolder(options, showHidden);
       if (token !== this.searchTokenState()) return;
       const overlaid = this.overlayDirtyBuffers(answer.files, options, showHidden);
-      this.store.setResults(overlaid.files, answer.truncated, { options, unsearched: overlaid.unsearched });
+      this.store.setResults(overlaid.files, answer.truncated, {
+        options,
+        unsearched: overlaid.unsearched,
+        incomplete: answer.incomplete,
+      });
     } catch (failure) {
       if (token === this.searchTokenState()) this.store.setError(this.describeError(failure));
     }

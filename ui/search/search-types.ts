@@ -8,11 +8,15 @@ export interface SearchOptions {
   readonly excludeGlobs: string;
 }
 
-/** One line of a result; `ranges` are [start, end) pairs in UTF-16 units, empty for context lines. */
+/**
+ * One line of a result; `ranges` are [start, end) pairs in UTF-16 units of the whole line, empty for
+ * context lines. A long line comes cut: `text` is the piece that begins at `textStart` of the line.
+ */
 export interface SearchLine {
   readonly line: number;
   readonly text: string;
   readonly ranges: readonly (readonly [number, number])[];
+  readonly textStart?: number;
 }
 
 export interface SearchFileResult {
@@ -24,6 +28,8 @@ export interface SearchResponse {
   readonly files: readonly SearchFileResult[];
   readonly matchCount: number;
   readonly truncated: boolean;
+  /** Lines or files were left out: the expression took too long on them. */
+  readonly incomplete?: boolean;
 }
 
 export interface ReplaceResponse {

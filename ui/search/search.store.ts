@@ -7,6 +7,8 @@ import { SearchFileResult, SearchLine, SearchMatch, SearchOptions, UnsearchedDoc
 export interface ShownRun {
   readonly options: SearchOptions | null;
   readonly unsearched: UnsearchedDocuments | null;
+  /** The backend left lines or files out of the run. */
+  readonly incomplete?: boolean;
 }
 
 const noRun: ShownRun = { options: null, unsearched: null };
@@ -20,6 +22,7 @@ export interface SearchState {
   isRegex: boolean;
   files: readonly SearchFileResult[];
   truncated: boolean;
+  incomplete: boolean;
   searching: boolean;
   error: string | null;
   collapsedPaths: ReadonlySet<string>;
@@ -50,6 +53,7 @@ function initialSearchState(): SearchState {
     isRegex: false,
     files: [],
     truncated: false,
+    incomplete: false,
     searching: false,
     error: null,
     collapsedPaths: new Set<string>(),
@@ -151,6 +155,7 @@ export const SearchStore = signalStore(
         patchState(store, {
           files,
           truncated,
+          incomplete: run.incomplete ?? false,
           resultOptions: run.options,
           unsearched: run.unsearched,
           searching: false,
@@ -181,6 +186,7 @@ export const SearchStore = signalStore(
           searching: false,
           files: [],
           truncated: false,
+          incomplete: false,
           activeMatchIndex: -1,
           resultOptions: null,
           unsearched: null,
