@@ -29,6 +29,7 @@
 #include "shell/plugins.hpp"
 #include "shell/relaunch.hpp"
 #include "shell/resources.hpp"
+#include "shell/start_theme.hpp"
 #include "shell/web_rules.hpp"
 #include "shell/window_state.hpp"
 #include "shell/x11.hpp"
@@ -351,6 +352,17 @@ struct Shell::Impl final : AppHandle, PluginHost {
   }
 
   // ---- the window ----
+  // In the dark theme the view is dark before the page paints, and the page's start-up colours (which
+  // follow the system's preference until the settings are read) are dark too: no white first frames.
+  void follow_stored_theme() {
+    const std::string store_folder = std::string(g_get_user_data_dir()) + "/" + config_context.identifier;
+    if (!stored_theme_is_dark_in(store_folder)) return;
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    const GdkRGBA canvas{((kDarkCanvas >> 16) & 0xff) / 255.0, ((kDarkCanvas >> 8) & 0xff) / 255.0,
+                         (kDarkCanvas & 0xff) / 255.0, 1.0};
+    webkit_web_view_set_background_color(view, &canvas);
+  }
+
   void create_window(const app_config::WindowConfig& window_config) {
     window = gtk_application_window_new(app.get());
     gtk_window_set_title(GTK_WINDOW(window), window_config.title.c_str());
@@ -386,6 +398,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
 #endif
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     choose_compositing(settings);
+    follow_stored_theme();
     g_signal_connect(view, "decide-policy", G_CALLBACK(&Impl::on_decide_policy), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(&Impl::on_load_changed), this);
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(&Impl::on_web_process_terminated), this);

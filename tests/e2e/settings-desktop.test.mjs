@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
-import { PageActions, pressKeysInWindow } from './support/page-actions.mjs';
+import { PageActions, pressKeysInWindow, typeText } from './support/page-actions.mjs';
 import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -92,6 +92,33 @@ describe('the settings dialog in the desktop application', { skip }, () => {
     await openSettings('app-header [data-action="settings"]');
     assert.equal(await s.run(() => document.querySelector('[data-row="language"] select').value), 'ja');
     assert.equal(await s.text('#settings-title'), ja.settings.title);
+  });
+
+  it('asks about an unsaved tab in a prompt drawn above the dialog and holding the focus', async () => {
+    await pressKeysInWindow(app, 'Escape');
+    await s.waitFor(() => document.querySelector('app-settings-dialog [role="dialog"]') === null, 'the dialog to close');
+    await s.click(`app-file-tree [data-path="${join(project, 'a.md')}"]`);
+    await s.waitFor(() => document.querySelector('.monaco-editor .view-lines')?.textContent?.includes('alpha'), 'a.md in the editor');
+    await s.click('.monaco-editor .view-lines');
+    await typeText(app, 'x');
+    await s.waitFor(() => document.querySelector('app-tab-bar [data-dirty]') !== null, 'the unsaved tab');
+    await openSettings('app-header [data-action="settings"]');
+    await s.click('[data-row="language"] option[value="en"]');
+    const prompt = 'app-unsaved-dialog [role="dialog"]';
+    await s.waitFor((q) => document.querySelector(q) !== null, 'the prompt', prompt);
+    // What the pointer and the keyboard reach is the prompt, not the dialog under it.
+    await s.waitFor((q) => document.activeElement?.closest(q) != null, 'the focus in the prompt', prompt);
+    const onTop = await s.run((q) => {
+      const box = document.querySelector(`${q} .tw\\:modal-box`).getBoundingClientRect();
+      return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2)?.closest(q) != null;
+    }, prompt);
+    assert.equal(onTop, true);
+    // Return answers the focused safe choice, Cancel: the dialog and the language stay.
+    await pressKeysInWindow(app, 'Return');
+    await s.waitFor((q) => document.querySelector(q) === null, 'the prompt to close', prompt);
+    assert.equal(await dialogOpen(), true);
+    assert.equal(await s.text('#settings-title'), ja.settings.title);
+    assert.equal(await s.exists('app-tab-bar [data-dirty]'), true);
   });
 
   it('serves the generated licence notices with the rest of the interface', async () => {

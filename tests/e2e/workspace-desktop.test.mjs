@@ -7,7 +7,7 @@ import { after, before, describe, it } from 'node:test';
 
 import en from '../../ui/public/i18n/en.json' with { type: 'json' };
 import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
-import { Keys, PageActions, closeWindowByManager } from './support/page-actions.mjs';
+import { Keys, PageActions, clickAt, closeWindowByManager, dragAt, pressKeysInWindow, typeText } from './support/page-actions.mjs';
 import { appBinary, dialogAnswersFile, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const shots = process.env.RUVO_E2E_SCREENSHOTS;
@@ -241,6 +241,154 @@ describe('a folder in the desktop application', { skip }, () => {
     await s.waitFor(() => document.querySelector('.monaco-editor .view-lines')?.textContent?.includes('alpha'), 'a.md in the editor');
     assert.doesNotMatch(await s.text('.monaco-editor .view-lines'), /dirty/);
     assert.equal(read(a), 'alpha\n');
+  });
+});
+
+describe("a new user's first steps with the pointer and the keyboard", { skip }, () => {
+  let home;
+  let project;
+  let app;
+  let s;
+
+  before(async () => {
+    home = scratchHome();
+    project = join(home.env.HOME, 'first');
+    mkdirSync(project, { recursive: true });
+    writeFileSync(join(project, 'README.md'), '# Read me\n\nThe first words.\n');
+    for (let i = 0; i < 14; i++) writeFileSync(join(project, `chapter-number-${String(i).padStart(2, '0')}.md`), `# Chapter ${i}\n`);
+    ({ app, page: s } = await launch(home, [project]));
+    await s.click('app-welcome [data-action="openFolder"]');
+    await s.find('app-file-tree [data-path]');
+  });
+
+  after(async () => {
+    await app?.close();
+    home?.remove();
+  });
+
+  const readme = () => join(project, 'README.md');
+  const box = (selector) =>
+    s.run((q) => {
+      const r = document.querySelector(q)?.getBoundingClientRect();
+      return r ? { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height } : null;
+    }, selector);
+  const activeTab = () => s.run(() => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') ?? null);
+  const waitActive = (path) => s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, `tab ${path}`, path);
+  const editorText = () => s.run(() => document.querySelector('.monaco-editor .view-lines')?.textContent?.replace(/\u00a0/g, ' ') ?? '');
+  const waitEditorText = (text) =>
+    s.waitFor((t) => document.querySelector('.monaco-editor .view-lines')?.textContent?.replace(/\u00a0/g, ' ').includes(t), `"${text}" in the editor`, text);
+  const rowSelector = (path) => `app-file-tree [data-path="${path}"]`;
+  /**
+   * Clicks the middle of an element with the real pointer until the tab of `path` is the active one, at
+   * most three times: a click on the tree while the folder is still being opened is dropped, and
+   * clicking a row or a tab again only shows the same document.
+   */
+  const pointAndClick = async (selector, path) => {
+    for (let attempt = 1; ; attempt++) {
+      const r = await box(selector);
+      await clickAt(app, r.left + r.width / 2, r.top + r.height / 2);
+      try {
+        await waitActive(path);
+        return;
+      } catch (error) {
+        if (attempt === 3) throw error;
+      }
+    }
+  };
+
+  it('keeps the tree where it is when the first document and then the search tab open', async () => {
+    const firstRow = rowSelector(join(project, 'README.md'));
+    const top = async () => (await box(firstRow)).top;
+    const before = await top();
+    await pointAndClick(firstRow, readme());
+    const withDocument = await top();
+    await pressKeysInWindow(app, 'ctrl+shift+f');
+    await s.waitFor(() => document.querySelector('app-project-search') !== null, 'the search tab');
+    const withSearch = await top();
+    assert.deepEqual([withDocument, withSearch], [before, before]);
+    await pointAndClick(`app-tab-bar [data-path="${readme()}"]`, readme());
+  });
+
+  it('moves the sidebar edge from every pixel near it, and a drag that misses selects and drops no text', async () => {
+    const y = (await box('app-sidebar')).top + 300;
+    // The handle lies over the sidebar's right border, a few pixels to each side of it.
+    for (const offset of [-3, -1, 0, 2, 4]) {
+      const sidebar = await box('app-sidebar');
+      const x = sidebar.right - 1 + offset;
+      await dragAt(app, { x, y }, { x: x + 24, y });
+      await s.waitFor((w) => document.querySelector('app-sidebar').getBoundingClientRect().width === w, `the sidebar resized from ${offset} px`, sidebar.width + 24);
+    }
+    await waitEditorText('The first words.');
+    const text = await editorText();
+    // From the folder's name in the toolbar, over the tree, into the editor.
+    const name = await box('[data-part="folderName"]');
+    const editorBox = await box('[data-pane="editor"]');
+    await dragAt(app, { x: name.left + name.width / 2, y: name.top + name.height / 2 }, { x: editorBox.left + 200, y: editorBox.top + 40 }, 12);
+    assert.equal(await s.run(() => String(window.getSelection())), '');
+    assert.equal(await editorText(), text);
+    assert.equal(await s.text('[data-status="save"]'), en.status.saved);
+  });
+
+  it('takes a click anywhere on a tab of a long tab strip, and keeps the active tab in view', async () => {
+    const chapters = Array.from({ length: 14 }, (_, i) => join(project, `chapter-number-${String(i).padStart(2, '0')}.md`));
+    for (const chapter of chapters) {
+      await s.click(rowSelector(chapter));
+      await waitActive(chapter);
+    }
+    const strip = await box('app-tab-bar [role="tablist"]');
+    const last = await box(`app-tab-bar [data-path="${chapters.at(-1)}"]`);
+    assert.ok(last.left >= strip.left && last.right <= strip.right + 0.5, `the newest tab in view: ${JSON.stringify({ strip, last })}`);
+    // The three tabs before the newest one, clicked on their label line and near their bottom edge.
+    for (const [index, fraction] of [[chapters.length - 4, 0.55], [chapters.length - 3, 0.85], [chapters.length - 2, 0.97]]) {
+      const tab = await box(`app-tab-bar [data-path="${chapters[index]}"]`);
+      assert.ok(tab.left >= strip.left && tab.right <= strip.right, `tab ${index} in view: ${JSON.stringify({ strip, tab, last })}`);
+      await clickAt(app, tab.left + tab.width / 2, tab.top + tab.height * fraction);
+      await waitActive(chapters[index]);
+    }
+  });
+
+  it('puts the caret in the editor of a file just created in the tree', async () => {
+    await s.click('app-sidebar [data-action="newFile"]');
+    await s.waitFor(() => document.activeElement?.getAttribute('data-row') === 'create', 'the create row');
+    await typeText(app, 'fresh');
+    await pressKeysInWindow(app, 'Return');
+    const fresh = join(project, 'fresh.md');
+    await waitActive(fresh);
+    await s.waitFor(() => document.activeElement?.closest('.monaco-editor') != null, 'the focus in the editor');
+    await typeText(app, 'Hello');
+    await s.waitFor(() => document.querySelector('.monaco-editor .view-lines')?.textContent === 'Hello', 'the typed text');
+    assert.equal(await s.text('[data-status="save"]'), en.status.unsaved);
+  });
+
+  it('asks before a save overwrites what another program added to the file, and saves its own changes without asking', async () => {
+    await s.click(rowSelector(readme()));
+    await waitActive(readme());
+    await waitEditorText('The first words.');
+    writeFileSync(readme(), '# Read me\n\nThe first words.\nA line from a shell.\n');
+    await s.click('.monaco-editor .view-lines');
+    await pressKeysInWindow(app, 'ctrl+End');
+    await typeText(app, 'Mine.');
+    await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
+    const prompt = 'app-overwrite-dialog [role="dialog"]';
+    await pressKeysInWindow(app, 'ctrl+s');
+    await s.waitFor((q) => document.querySelector(q) !== null, 'the changed-on-disk prompt', prompt);
+    assert.match(await s.text(prompt), /"README\.md" was changed by another program/);
+    // The focus is on Cancel, the safe choice.
+    await pressKeysInWindow(app, 'Return');
+    await s.waitFor((q) => document.querySelector(q) === null, 'the prompt to close', prompt);
+    assert.equal(read(readme()), '# Read me\n\nThe first words.\nA line from a shell.\n');
+    assert.equal(await s.text('[data-status="save"]'), en.status.unsaved);
+    await pressKeysInWindow(app, 'ctrl+s');
+    await s.waitFor((q) => document.querySelector(q) !== null, 'the prompt again', prompt);
+    await s.click(`${prompt} [data-choice="overwrite"]`);
+    await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Saved'), 'the saved mark');
+    assert.equal(read(readme()), '# Read me\n\nThe first words.\nMine.');
+    await typeText(app, '!');
+    await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
+    await pressKeysInWindow(app, 'ctrl+s');
+    await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Saved'), 'saved without a prompt');
+    assert.equal(await s.exists(prompt), false);
+    assert.equal(read(readme()), '# Read me\n\nThe first words.\nMine.!');
   });
 });
 

@@ -20,6 +20,7 @@ class EditorStub {
   readonly theme = input('');
   readonly options = input<object>({});
   readonly restorePosition = input<unknown>(null);
+  readonly focusPending = input(false);
 }
 
 /** Stands in for the search panel, which has tests of its own. */

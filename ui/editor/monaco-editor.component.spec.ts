@@ -28,6 +28,7 @@ describe('scrollProgressOf', () => {
         <app-monaco-editor
           [(value)]="text"
           [documentKey]="key()"
+          [language]="language()"
           [restorePosition]="pending()"
           (cursorPosition)="cursors.push($event)"
           (scrollProgress)="progress.push($event)"
@@ -40,6 +41,7 @@ class EditorHost {
   readonly shown = signal(true);
   readonly text = signal('');
   readonly key = signal('/w/a.md');
+  readonly language = signal('markdown');
   readonly pending = signal<CursorPosition | null>(null);
   readonly cursors: CursorPosition[] = [];
   readonly progress: number[] = [];
@@ -106,7 +108,7 @@ describe('MonacoEditorComponent', () => {
       editor().getOption(option.stickyScroll).enabled,
       editor().getOption(option.guides).indentation,
       editor().getOption(option.links),
-      editor().getOption(option.unicodeHighlighting).ambiguousCharacters,
+      editor().getOption(option.unicodeHighlighting).invisibleCharacters,
       editor().getOption(option.matchBrackets) !== 'never',
     ];
     const ordinary = helpers();
@@ -127,6 +129,32 @@ describe('MonacoEditorComponent', () => {
     switchTo('/w/a.md', lines(100, 'A'));
     expect(helpers()).toEqual(ordinary);
     expect(shownWhenTurnedOn).toEqual([undefined]);
+  });
+
+  it('Enter never takes a suggestion; prose gets no word suggestions while typing and no box around look-alike characters, code does', async () => {
+    const option = (await TestBed.inject(MonacoLoader).load()).editor.EditorOption;
+    const off = { other: 'off', comments: 'off', strings: 'off' };
+    const suggesting = () => JSON.stringify(editor().getOption(option.quickSuggestions)) !== JSON.stringify(off);
+    const seen: [string, string, boolean, boolean][] = [];
+    const look = (step: string) =>
+      seen.push([step, editor().getOption(option.acceptSuggestionOnEnter), suggesting(), editor().getOption(option.unicodeHighlighting).ambiguousCharacters === true]);
+    look('markdown at start');
+    host.language.set('json');
+    switchTo('/w/data.json', '{}');
+    look('json');
+    host.language.set('markdown');
+    switchTo('/w/a.md', lines(100, 'A'));
+    look('markdown again');
+    switchTo('/w/large.md', lines(60000, 'L'));
+    await frames(3);
+    switchTo('/w/a.md', lines(100, 'A'));
+    look('markdown after a large document');
+    expect(seen).toEqual([
+      ['markdown at start', 'off', false, false],
+      ['json', 'off', true, true],
+      ['markdown again', 'off', false, false],
+      ['markdown after a large document', 'off', false, false],
+    ]);
   });
 
   it('large documents keep their own options and settings through every switch between documents', async () => {
@@ -259,6 +287,18 @@ describe('MonacoEditorComponent', () => {
     expect(host.cursors.at(-1)).toEqual({ line: 7, column: 2 });
     editor().setScrollTop(editor().getContentHeight());
     expect(host.progress.at(-1)).toBe(1);
+  });
+
+  it('reports the cursor of every document it shows, one new to it (a renamed one) and one shown again', () => {
+    editor().setPosition({ lineNumber: 7, column: 2 });
+    switchTo('/w/renamed.md', lines(100, 'A'));
+    const renamed = host.cursors.at(-1);
+    editor().setPosition({ lineNumber: 3, column: 4 });
+    switchTo('/w/a.md', lines(100, 'A'));
+    expect([renamed, host.cursors.at(-1)]).toEqual([
+      { line: 1, column: 1 },
+      { line: 7, column: 2 },
+    ]);
   });
 
   it('closing a document disposes its model at the next sync; opening it again starts fresh', () => {

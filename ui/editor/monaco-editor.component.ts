@@ -54,6 +54,19 @@ const largeDocumentOptions: editor.IEditorOptions = {
   unicodeHighlight: { nonBasicASCII: false, ambiguousCharacters: false, invisibleCharacters: false },
 };
 
+/** Prose is written in Markdown (plain text opens as Markdown too). */
+const proseLanguage = 'markdown';
+
+/**
+ * The options of ordinary documents in `language`: the editor's own, except that prose gets no word
+ * suggestions while typing, and no box around characters that only look like ASCII ones (the
+ * full-width colon of Japanese text, say), which are ordinary in prose.
+ */
+function ordinaryOptionsIn(ordinary: editor.IEditorOptions, language: string): editor.IEditorOptions {
+  if (language !== proseLanguage) return ordinary;
+  return { ...ordinary, quickSuggestions: false, unicodeHighlight: { ...ordinary.unicodeHighlight, ambiguousCharacters: false } };
+}
+
 /**
  * A large document on its way into the editor: its model once made, how to call off the next step, and
  * whether its pending cursor is to be applied once it is shown.
@@ -79,6 +92,9 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   readonly readOnly = input(false);
   readonly options = input<editor.IStandaloneEditorConstructionOptions>({});
   readonly restorePosition = input<CursorPosition | null>(null);
+  /** The editor is to take the keyboard focus once it shows a document; `focusTaken` says it has. */
+  readonly focusPending = input(false);
+  readonly focusTaken = output<void>();
   readonly cursorPosition = output<CursorPosition>();
   readonly scrollProgress = output<number>();
 
@@ -126,10 +142,18 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     if (changes['language']) {
       const attached = this.shownModel();
       if (attached) this.monaco?.editor.setModelLanguage(attached, this.language());
+      if (!this.largeOptionsOn) this.editor.updateOptions(ordinaryOptionsIn(this.ordinaryOptions, this.language()));
     }
     if (changes['theme']) this.monaco?.editor.setTheme(this.theme());
     if (changes['readOnly']) this.editor.updateOptions({ readOnly: this.readOnly() });
     if (changes['restorePosition']) this.applyRestorePosition();
+    this.takeFocusIfPending();
+  }
+
+  private takeFocusIfPending(): void {
+    if (!this.focusPending() || !this.editor?.getModel()) return;
+    this.editor.focus();
+    this.focusTaken.emit();
   }
 
   ngOnDestroy(): void {
@@ -158,6 +182,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       // Words are suggested from the document being edited: taken from every open document of its
       // language, the first suggestion copies each of them, megabytes perhaps, to the editor's worker.
       wordBasedSuggestions: 'currentDocument',
+      // Enter ends the line: a suggestion is taken with Tab only, or Enter would turn "goal" into "Goals".
+      acceptSuggestionOnEnter: 'off',
       scrollBeyondLastLine: false,
       fontSize: 13,
       tabSize: 2,
@@ -176,6 +202,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
       links: created.getOption(option.links),
       unicodeHighlight: created.getOption(option.unicodeHighlighting),
     };
+    created.updateOptions(ordinaryOptionsIn(this.ordinaryOptions, this.language()));
     const unregister = registerEditorForMenu(created);
     this.disposables.push({ dispose: unregister });
     this.disposables.push(
@@ -201,6 +228,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     );
     this.syncDocument();
     this.applyRestorePosition();
+    this.zone.run(() => this.takeFocusIfPending());
   }
 
   private syncDocument(): void {
@@ -219,7 +247,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
         // The ordinary options are turned back on with no document shown: turned on while a large one
         // still is, they would fold, colour and guide all of its text before it goes.
         if (this.largeOptionsOn) shown.setModel(null);
-        shown.updateOptions(this.ordinaryOptions);
+        shown.updateOptions(ordinaryOptionsIn(this.ordinaryOptions, this.language()));
         this.largeOptionsOn = false;
         this.attach(shown, key, next);
         return;
@@ -282,6 +310,10 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     timeEditorPhase('set-model', () => shown.setModel(model));
     const saved = this.registry.viewState(key);
     if (saved) shown.restoreViewState(saved);
+    // The cursor of the document shown now: a document new to the editor (one just renamed, say) moves
+    // the cursor without an event of its own.
+    const position = shown.getPosition();
+    if (position) this.zone.run(() => this.cursorPosition.emit({ line: position.lineNumber, column: position.column }));
   }
 
   /** The model the editor shows, or the one it is about to show. */

@@ -13,6 +13,7 @@ import { UpdateDialogComponent } from '../preferences/update-dialog.component';
 import { UpdateStore } from '../preferences/update.store';
 import { SearchCoordinator } from '../search/search-coordinator';
 import { DeleteDialogComponent } from '../workspace/prompts/delete-dialog.component';
+import { OverwriteDialogComponent } from '../workspace/prompts/overwrite-dialog.component';
 import { UnsavedDialogComponent } from '../workspace/prompts/unsaved-dialog.component';
 import { WorkspaceCoordinator } from '../workspace/workspace-coordinator';
 import { WorkspaceStore } from '../workspace/workspace.store';
@@ -30,6 +31,7 @@ import { WindowService } from './window.service';
   imports: [
     DeleteDialogComponent,
     LicensesDialogComponent,
+    OverwriteDialogComponent,
     RouterOutlet,
     SettingsDialogComponent,
     TranslocoPipe,

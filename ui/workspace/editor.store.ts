@@ -20,6 +20,8 @@ export interface DocumentState {
   pendingCursor: CursorPosition | null;
   scrollProgress: number;
   saving: boolean;
+  /** The code editor is to take the keyboard focus once it shows the active document. */
+  focusPending: boolean;
   buffers: ReadonlyMap<string, DocumentBuffer>;
 }
 
@@ -32,6 +34,7 @@ function initialActiveFields(): Omit<DocumentState, 'buffers'> {
     pendingCursor: null,
     scrollProgress: 0,
     saving: false,
+    focusPending: false,
   };
 }
 
@@ -96,7 +99,15 @@ export const EditorStore = signalStore(
           cursorColumn: cursor?.column ?? 1,
           pendingCursor: cursor,
           scrollProgress: 0,
+          focusPending: false,
         });
+      },
+      /** Asks the code editor to take the focus once it shows the active document. */
+      requestEditorFocus(): void {
+        patchState(store, { focusPending: true });
+      },
+      editorFocusTaken(): void {
+        patchState(store, { focusPending: false });
       },
       markSaved(text: string): void {
         patchState(store, { savedContent: text });
@@ -145,6 +156,7 @@ export const EditorStore = signalStore(
           cursorColumn: buffer.cursor.column,
           pendingCursor: buffer.pendingCursor,
           scrollProgress: 0,
+          focusPending: false,
           buffers,
         });
         return true;

@@ -304,3 +304,66 @@ describe('WorkspaceCoordinator: saving', () => {
     expect(h.fs.callsOf('write_file').map((call) => call.args[0])).toEqual(['/w/a.md']);
   });
 });
+
+describe('WorkspaceCoordinator: a file changed by another program before a save', () => {
+  /** Runs the save, answering the changed-on-disk question with `overwrite` each time it is asked. */
+  async function answeringOverwrite(h: Harness, work: () => Promise<boolean>, overwrite: boolean) {
+    const asked: string[] = [];
+    let finished = false;
+    let result = false;
+    void work().then((value) => ((result = value), (finished = true)));
+    for (let round = 0; !finished; round++) {
+      if (round > 500) throw new Error('the save never ended');
+      await tick();
+      const prompt = h.coordinator.overwritePrompt();
+      if (prompt === null) continue;
+      asked.push(prompt.fileName);
+      h.coordinator.resolveOverwritePrompt(overwrite);
+    }
+    return { result, asked };
+  }
+
+  const cases: { name: string; save: (h: Harness) => Promise<boolean>; overwrite: boolean; saved: boolean; disk: string }[] = [
+    { name: 'Save, cancelled, keeps the other text and the tab unsaved', save: (h) => h.coordinator.save(), overwrite: false, saved: false, disk: 'alpha\noutside' },
+    { name: 'Save, overwriting, writes the tab\'s text', save: (h) => h.coordinator.save(), overwrite: true, saved: true, disk: 'alpha!' },
+    {
+      name: 'Save All of a tab in the background, cancelled, keeps the other text',
+      save: async (h) => (await h.coordinator.activateTab('/w/b.md'), h.coordinator.saveAll()),
+      overwrite: false,
+      saved: false,
+      disk: 'alpha\noutside',
+    },
+    {
+      name: 'Save All of a tab in the background, overwriting, writes its text',
+      save: async (h) => (await h.coordinator.activateTab('/w/b.md'), h.coordinator.saveAll()),
+      overwrite: true,
+      saved: true,
+      disk: 'alpha!',
+    },
+  ];
+  for (const { name, save, overwrite, saved, disk } of cases) {
+    it(name, async () => {
+      const h = await folderWithTabs('/w/b.md', '/w/a.md');
+      h.type('!');
+      h.fs.addFile('/w/a.md', 'alpha\noutside');
+      const { result, asked } = await answeringOverwrite(h, () => save(h), overwrite);
+      expect(asked).toEqual(['a.md']);
+      expect(result).toBe(saved);
+      expect(h.fs.content('/w/a.md')).toBe(disk);
+      expect(h.coordinator.isTabDirty('/w/a.md')).toBe(!saved);
+    });
+  }
+
+  it('asks nothing when the file holds the text last read or written, nor when it cannot be read back', async () => {
+    const h = await folderWithTabs('/w/a.md');
+    h.type('!');
+    const first = await answeringOverwrite(h, () => h.coordinator.save(), false);
+    h.type('?');
+    const second = await answeringOverwrite(h, () => h.coordinator.save(), false);
+    h.fs.failOnce('read_file', 'notFound', '/w/a.md');
+    h.type('#');
+    const third = await answeringOverwrite(h, () => h.coordinator.save(), false);
+    expect([first, second, third]).toEqual([0, 1, 2].map(() => ({ result: true, asked: [] })));
+    expect(h.fs.content('/w/a.md')).toBe('alpha!?#');
+  });
+});

@@ -16,6 +16,11 @@ export interface UnsavedPrompt {
 
 export type UnsavedChoice = 'save' | 'discard' | 'cancel';
 
+/** The question before a save overwrites a file that another program changed. */
+export interface OverwritePrompt {
+  readonly fileName: string;
+}
+
 /** A chosen save target whose base name has no dot gets ".md". */
 export function ensureMdExtension(path: string): string {
   return baseName(path).includes('.') ? path : `${path}.md`;
@@ -47,6 +52,12 @@ export class WorkspaceCoordinatorSaving {
   /** The prompt to show, or null. */
   readonly unsavedPrompt = this.unsavedPromptState.asReadonly();
 
+  private readonly overwritePromptState = signal<OverwritePrompt | null>(null);
+  private overwriteResolver: ((overwrite: boolean) => void) | null = null;
+
+  /** The changed-on-disk question to show, or null. */
+  readonly overwritePrompt = this.overwritePromptState.asReadonly();
+
   /** Asks about one document; always inside a transition, so there is never a second prompt. */
   private promptUnsaved(fileName: string): Promise<UnsavedChoice> {
     return new Promise<UnsavedChoice>((resolve) => {
@@ -60,6 +71,33 @@ export class WorkspaceCoordinatorSaving {
     this.promptResolver = null;
     this.unsavedPromptState.set(null);
     resolve?.(choice);
+  }
+
+  resolveOverwritePrompt(overwrite: boolean): void {
+    const resolve = this.overwriteResolver;
+    this.overwriteResolver = null;
+    this.overwritePromptState.set(null);
+    resolve?.(overwrite);
+  }
+
+  /**
+   * Whether a save may replace the file at `path`: yes when it still holds `known`, the text last read
+   * from it or written to it, or cannot be read back (gone, say, so writing loses nothing); otherwise
+   * the user decides. A file grown past the size a document may have has changed too.
+   */
+  private async mayOverwrite(path: string, known: string): Promise<boolean> {
+    let current: string;
+    try {
+      current = await this.fs.readFile(path);
+    } catch (failure) {
+      if (!String(failure).startsWith('tooLarge')) return true;
+      current = '';
+    }
+    if (current === known) return true;
+    return new Promise<boolean>((resolve) => {
+      this.overwriteResolver = resolve;
+      this.overwritePromptState.set({ fileName: baseName(path) });
+    });
   }
 
   private untitledHasChanges(): boolean {
@@ -101,6 +139,7 @@ export class WorkspaceCoordinatorSaving {
     if (buffer === undefined) return true;
     const text = buffer.content;
     try {
+      if (!(await this.mayOverwrite(key, buffer.savedContent))) return false;
       await this.fs.writeFile(key, text);
       this.editor.markBufferSaved(key, text);
       return true;
@@ -119,6 +158,7 @@ export class WorkspaceCoordinatorSaving {
     const active = this.workspace.activePath();
     if (active === null) return this.saveAsInternal();
     const text = this.editor.content();
+    if (!(await this.mayOverwrite(active, this.editor.savedContent()))) return false;
     this.editor.setSaving(true);
     try {
       await this.fs.writeFile(active, text);

@@ -114,6 +114,8 @@ export class WorkspaceCoordinatorTree {
       this.workspace.openTab(created);
       this.viewer.reset();
       this.editor.loadDocument('');
+      // The user goes on by typing the new document's text.
+      this.editor.requestEditorFocus();
       this.settings.addRecentFile(created);
       return true;
     }, false);

@@ -12,7 +12,7 @@ import { CreateTarget, WorkspaceCoordinatorTree } from './workspace-coordinator-
 import { CursorPosition } from './workspace-types';
 import { WorkspaceStore } from './workspace.store';
 
-export type { UnsavedChoice, UnsavedPrompt } from './workspace-coordinator-saving';
+export type { OverwritePrompt, UnsavedChoice, UnsavedPrompt } from './workspace-coordinator-saving';
 export type { CreateTarget, DeletePrompt } from './workspace-coordinator-tree';
 
 /** The text models the code editor keeps: every open text tab, then the untitled document while shown. */
@@ -43,6 +43,8 @@ export class WorkspaceCoordinator {
   readonly openToken = this.core.openToken;
   /** The unsaved-changes prompt on screen, or null. */
   readonly unsavedPrompt = this.saving.unsavedPrompt;
+  /** The question before a save overwrites a file changed by another program, or null. */
+  readonly overwritePrompt = this.saving.overwritePrompt;
   /** The move-to-Trash confirmation on screen, or null. */
   readonly deletePrompt = this.tree.deletePrompt;
   /** Session changes are recorded (from the end of the start-up restore on). */
@@ -127,6 +129,9 @@ export class WorkspaceCoordinator {
   }
   resolveUnsavedPrompt(choice: UnsavedChoice): void {
     this.saving.resolveUnsavedPrompt(choice);
+  }
+  resolveOverwritePrompt(overwrite: boolean): void {
+    this.saving.resolveOverwritePrompt(overwrite);
   }
   canLeaveUntitled(): Promise<boolean> {
     return this.saving.canLeaveUntitled();

@@ -156,6 +156,37 @@ export async function pressKeysInWindow(app, ...keys) {
   }
 }
 
+/**
+ * Where a point of the page (CSS pixels from the web view's top left corner) lies in the app's X
+ * window: the web view is the window's lower part, under the menu bar.
+ */
+async function windowPoint(app, x, y) {
+  const id = await appWindow(app);
+  const geometry = execFileSync('xdotool', ['getwindowgeometry', '--shell', id]).toString();
+  const height = Number(/HEIGHT=(\d+)/.exec(geometry)[1]);
+  const pageHeight = await app.run('return window.innerHeight;');
+  return { id, x: String(Math.round(x)), y: String(Math.round(y + height - pageHeight)) };
+}
+
+/** Moves the real pointer to a point of the page and clicks its left button there, through the X server. */
+export async function clickAt(app, x, y) {
+  const point = await windowPoint(app, x, y);
+  execFileSync('xdotool', ['windowactivate', '--sync', point.id]);
+  execFileSync('xdotool', ['mousemove', '--window', point.id, point.x, point.y, 'click', '1']);
+}
+
+/** Drags with the real pointer's left button from one point of the page to another, in small steps. */
+export async function dragAt(app, from, to, steps = 8) {
+  const start = await windowPoint(app, from.x, from.y);
+  execFileSync('xdotool', ['windowactivate', '--sync', start.id]);
+  execFileSync('xdotool', ['mousemove', '--window', start.id, start.x, start.y, 'mousedown', '1']);
+  for (let step = 1; step <= steps; step++) {
+    const point = await windowPoint(app, from.x + ((to.x - from.x) * step) / steps, from.y + ((to.y - from.y) * step) / steps);
+    execFileSync('xdotool', ['mousemove', '--window', point.id, point.x, point.y, 'sleep', '0.03']);
+  }
+  execFileSync('xdotool', ['mouseup', '1']);
+}
+
 /** Presses keys in the app's window as the X server delivers them (xdotool names: "ctrl+shift+j", "Return"). */
 export function pressKeys(app, ...keys) {
   return pressKeysInWindow(app, ...keys);

@@ -11,9 +11,9 @@ import { LicensesStore } from './licenses.store';
   imports: [LucideAngularModule, ModalFocusDirective, TranslocoPipe],
   template: `
     @if (licenses.open()) {
-      <div class="tw:modal tw:modal-open" role="dialog" appModalFocus aria-modal="true" aria-labelledby="licenses-title">
+      <div class="tw:modal tw:modal-open tw:transition-none" role="dialog" appModalFocus aria-modal="true" aria-labelledby="licenses-title">
         <div
-          class="tw:modal-box tw:flex tw:h-[80vh] tw:max-w-3xl tw:flex-col tw:border tw:border-ruvo-border tw:bg-ruvo-surface-raised"
+          class="tw:modal-box tw:flex tw:h-[80vh] tw:transition-none tw:max-w-3xl tw:flex-col tw:border tw:border-ruvo-border tw:bg-ruvo-surface-raised"
           data-part="licensesBox"
         >
           <div class="tw:shrink-0">
@@ -23,7 +23,7 @@ import { LicensesStore } from './licenses.store';
             </h2>
             <p class="tw:mt-1 tw:text-sm tw:text-ruvo-muted">{{ 'licenses.description' | transloco }}</p>
           </div>
-          <div class="tw:my-3 tw:min-h-0 tw:flex-1 tw:overflow-y-auto tw:scroll-smooth" data-part="licensesBody">
+          <div class="tw:my-3 tw:min-h-0 tw:flex-1 tw:overflow-y-auto tw:scroll-smooth" tabindex="0" aria-labelledby="licenses-title" data-part="licensesBody">
             @if (licenses.loading()) {
               <div class="tw:flex tw:items-center tw:gap-2 tw:text-sm" data-part="licensesLoading">
                 <span class="tw:loading tw:loading-spinner tw:loading-sm"></span>

@@ -6,11 +6,14 @@ import { EditorStore } from '../../workspace/editor.store';
 import { searchKey } from '../../workspace/path-kinds';
 import { FakeCoordinator, provideEnglish, provideFakeCoordinator, settle } from '../../workspace/testing/view-testing';
 import { WorkspaceStore } from '../../workspace/workspace.store';
+import { DesktopBridge } from '../desktop-bridge';
 import { HeaderComponent } from './header.component';
 
-async function mount(arrange: (workspace: WorkspaceStore, editor: EditorStore) => void) {
+async function mount(arrange: (workspace: WorkspaceStore, editor: EditorStore) => void, isDesktop = true) {
   const fake = new FakeCoordinator();
-  TestBed.configureTestingModule({ providers: [provideEnglish(), provideFakeCoordinator(fake)] });
+  TestBed.configureTestingModule({
+    providers: [provideEnglish(), provideFakeCoordinator(fake), { provide: DesktopBridge, useValue: { isDesktop, invoke: () => Promise.resolve(null) } }],
+  });
   arrange(TestBed.inject(WorkspaceStore), TestBed.inject(EditorStore));
   const fixture = TestBed.createComponent(HeaderComponent);
   document.body.appendChild(fixture.nativeElement);
@@ -65,6 +68,15 @@ describe('HeaderComponent', () => {
     editor.setSaving(true);
     await settle(fixture);
     expect(enabled()).toEqual([false, false]);
+  });
+
+  it('shows Save disabled in a browser, which has nowhere to write to, and Save As enabled', async () => {
+    const { root } = await mount((workspace, editor) => {
+      workspace.startUntitled();
+      editor.setContent('draft');
+    }, false);
+    const enabled = ['save', 'saveAs'].map((action) => !root.querySelector<HTMLButtonElement>(`[data-action="${action}"]`)!.disabled);
+    expect(enabled).toEqual([false, true]);
   });
 
   it('disables and presses the current view mode and switches to another', async () => {

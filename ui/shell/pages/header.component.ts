@@ -20,16 +20,27 @@ import { SettingsStore } from '../../preferences/settings.store';
 import { EditorStore } from '../../workspace/editor.store';
 import { WorkspaceCoordinator } from '../../workspace/workspace-coordinator';
 import { WorkspaceStore } from '../../workspace/workspace.store';
+import { DesktopBridge } from '../desktop-bridge';
 
 /** The workspace toolbar: sidebar toggle, folder name, view modes, save, language, theme, settings. */
 @Component({
   selector: 'app-header',
   imports: [LucideAngularModule, TranslocoPipe],
   templateUrl: './header.component.html',
+  styles: `
+    /* The current view mode takes no click, and looks chosen rather than unavailable. */
+    [data-view][aria-pressed='true']:disabled {
+      background-color: var(--ruvo-selection);
+      color: var(--ruvo-text);
+      border-color: transparent;
+      opacity: 1;
+      cursor: default;
+    }
+  `,
   host: {
     role: 'toolbar',
     class:
-      'tw:flex tw:h-10 tw:shrink-0 tw:items-center tw:gap-2 tw:border-b tw:border-ruvo-border tw:bg-ruvo-surface tw:px-2',
+      'tw:flex tw:h-10 tw:shrink-0 tw:select-none tw:items-center tw:gap-2 tw:border-b tw:border-ruvo-border tw:bg-ruvo-surface tw:px-2',
   },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
@@ -38,6 +49,7 @@ export class HeaderComponent {
   protected readonly editor = inject(EditorStore);
   protected readonly settings = inject(SettingsStore);
   private readonly coordinator = inject(WorkspaceCoordinator);
+  private readonly desktop = inject(DesktopBridge);
 
   readonly languages = languages;
   readonly languageLabels = languageLabels;
@@ -60,8 +72,9 @@ export class HeaderComponent {
 
   protected readonly showViewModes = computed(() => this.workspace.hasDocument() && this.workspace.supportsPreview());
   protected readonly showSave = computed(() => this.workspace.hasDocument() && this.workspace.activeKind() === 'text');
+  // A browser has nowhere to write to: Save shows disabled there, as Open does on the welcome page.
   protected readonly canSave = computed(
-    () => this.workspace.hasDocument() && !this.editor.saving() && this.editor.isDirty(),
+    () => this.desktop.isDesktop && this.workspace.hasDocument() && !this.editor.saving() && this.editor.isDirty(),
   );
   protected readonly canSaveAs = computed(() => this.workspace.hasDocument() && !this.editor.saving());
 

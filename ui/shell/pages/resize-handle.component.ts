@@ -14,7 +14,7 @@ export function clampWidth(width: number, min: number, max: number): number {
     'aria-orientation': 'vertical',
     tabindex: '0',
     class:
-      'resize-handle tw:block tw:h-full tw:w-1.5 tw:cursor-col-resize tw:touch-none tw:select-none tw:bg-transparent tw:transition-colors',
+      'resize-handle tw:block tw:h-full tw:w-2.5 tw:cursor-col-resize tw:touch-none tw:select-none tw:bg-transparent tw:transition-colors',
     '[attr.aria-label]': 'label()',
     '[attr.aria-valuenow]': 'value()',
     '[attr.aria-valuemin]': 'min()',

@@ -39,6 +39,7 @@ export function crumbIcons(count: number, folderOpen: boolean, hasDocument: bool
   host: {
     class: 'tw:flex tw:min-h-0 tw:flex-1 tw:flex-col',
     '[style.user-select]': "sidebarDragging() ? 'none' : null",
+    '(selectstart)': 'onSelectStart($event)',
   },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
@@ -52,6 +53,18 @@ export class WorkspacePageComponent {
 
   protected readonly icons = { folder: Folder, document: FileText };
   protected readonly drawerOpen = computed(() => this.workspace.isFolderOpen() && this.settings.sidebarVisible());
+  /**
+   * A drag that starts on text that cannot be selected (the toolbar, the tabs, the tree, the status bar)
+   * selects nothing, not even the document text it goes on over, so there is nothing to drop either.
+   */
+  onSelectStart(event: Event): void {
+    const node = event.target as Node;
+    const element = node instanceof Element ? node : node.parentElement;
+    if (element === null) return;
+    const style = getComputedStyle(element);
+    if ((style.userSelect || style.webkitUserSelect) === 'none') event.preventDefault();
+  }
+
   protected readonly crumbs = computed(() => {
     const names = this.workspace.breadcrumbs();
     const icons = crumbIcons(names.length, this.workspace.isFolderOpen(), this.workspace.hasDocument());

@@ -1,12 +1,15 @@
 import { TestBed } from '@angular/core/testing';
 
+import { DesktopBridge } from '../../shell/desktop-bridge';
 import { FakeCoordinator, provideEnglish, provideFakeCoordinator, settle, textOf } from '../testing/view-testing';
 import { DeleteDialogComponent } from './delete-dialog.component';
 import { UnsavedDialogComponent } from './unsaved-dialog.component';
 
-async function mountBoth() {
+async function mountBoth(isDesktop = true) {
   const fake = new FakeCoordinator();
-  TestBed.configureTestingModule({ providers: [provideEnglish(), provideFakeCoordinator(fake)] });
+  TestBed.configureTestingModule({
+    providers: [provideEnglish(), provideFakeCoordinator(fake), { provide: DesktopBridge, useValue: { isDesktop, invoke: () => Promise.resolve(null) } }],
+  });
   const unsaved = TestBed.createComponent(UnsavedDialogComponent);
   const remove = TestBed.createComponent(DeleteDialogComponent);
   await settle(unsaved);
@@ -31,6 +34,16 @@ describe('the unsaved-changes prompt', () => {
       expect(fake.callsOf('resolveUnsavedPrompt')).toEqual([[choice]]);
     });
   }
+
+  it('shows "Save" disabled in a browser, which has nowhere to save to', async () => {
+    const { fake, unsaved } = await mountBoth(false);
+    fake.unsavedPrompt.set({ fileName: 'notes.md' });
+    await settle(unsaved);
+    const enabled = ['cancel', 'discard', 'save'].map(
+      (choice) => !(unsaved.nativeElement as HTMLElement).querySelector<HTMLButtonElement>(`[data-choice="${choice}"]`)!.disabled,
+    );
+    expect(enabled).toEqual([true, true, false]);
+  });
 
   it('names the document, is a labelled modal dialog and stays open on Escape', async () => {
     const { fake, unsaved } = await mountBoth();

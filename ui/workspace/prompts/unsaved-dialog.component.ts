@@ -2,6 +2,7 @@ import { ChangeDetectionStrategy, Component, inject } from '@angular/core';
 import { TranslocoPipe } from '@jsverse/transloco';
 import { LucideAngularModule, TriangleAlert } from 'lucide-angular';
 
+import { DesktopBridge } from '../../shell/desktop-bridge';
 import { ModalFocusDirective } from '../../shell/modal-focus';
 import { WorkspaceCoordinator } from '../workspace-coordinator';
 
@@ -25,7 +26,7 @@ import { WorkspaceCoordinator } from '../workspace-coordinator';
             <button type="button" class="tw:btn tw:btn-sm tw:btn-outline tw:btn-error" data-choice="discard" (click)="choose('discard')">
               {{ 'unsaved.discard' | transloco }}
             </button>
-            <button type="button" class="tw:btn tw:btn-sm tw:btn-primary" data-choice="save" (click)="choose('save')">
+            <button type="button" class="tw:btn tw:btn-sm tw:btn-primary" data-choice="save" [disabled]="!desktop.isDesktop" (click)="choose('save')">
               {{ 'unsaved.save' | transloco }}
             </button>
           </div>
@@ -38,6 +39,8 @@ import { WorkspaceCoordinator } from '../workspace-coordinator';
 export class UnsavedDialogComponent {
   protected readonly coordinator = inject(WorkspaceCoordinator);
   protected readonly warningIcon = TriangleAlert;
+  /** A browser has nowhere to save to: "Save" shows disabled there. */
+  protected readonly desktop = inject(DesktopBridge);
 
   protected choose(choice: 'save' | 'discard' | 'cancel'): void {
     this.coordinator.resolveUnsavedPrompt(choice);

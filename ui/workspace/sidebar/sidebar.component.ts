@@ -16,7 +16,7 @@ import { WorkspaceStore } from '../workspace.store';
   imports: [FileTreeComponent, LucideAngularModule, TranslocoPipe],
   templateUrl: './sidebar.component.html',
   host: {
-    class: 'tw:flex tw:h-full tw:flex-col tw:border-r tw:border-ruvo-border tw:bg-ruvo-surface',
+    class: 'tw:flex tw:h-full tw:select-none tw:flex-col tw:border-r tw:border-ruvo-border tw:bg-ruvo-surface',
     '(document:click)': 'onDocumentClick()',
     '(document:keydown.escape)': 'onDocumentEscape()',
   },

@@ -52,7 +52,7 @@ export function saveStateOf(saving: boolean, dirty: boolean, textOpen: boolean):
   host: {
     role: 'contentinfo',
     class:
-      'tw:flex tw:items-center tw:gap-3 tw:border-t tw:border-ruvo-border tw:bg-ruvo-surface tw:px-3 tw:py-1 tw:text-xs tw:text-ruvo-muted',
+      'tw:flex tw:select-none tw:items-center tw:gap-3 tw:border-t tw:border-ruvo-border tw:bg-ruvo-surface tw:px-3 tw:py-1 tw:text-xs tw:text-ruvo-muted',
   },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })

@@ -40,9 +40,13 @@ function labels(fixture: ComponentFixture<unknown>): string[] {
 describe('TabBarComponent', () => {
   afterEach(() => document.querySelectorAll('app-tab-bar').forEach((element) => element.remove()));
 
-  it('shows nothing without tabs or an untitled document', async () => {
-    const { fixture } = await mount([], null);
-    expect((fixture.nativeElement as HTMLElement).querySelector('[role="tablist"]')).toBeNull();
+  it('keeps an empty bar of a tab\'s height while a folder is open, and shows nothing without one', async () => {
+    const { fixture, store } = await mount([], null);
+    const list = () => (fixture.nativeElement as HTMLElement).querySelector<HTMLElement>('[role="tablist"]');
+    expect([list()?.querySelectorAll('[role="tab"]').length, list()?.getBoundingClientRect().height]).toEqual([0, 33]);
+    store.clearWorkspace();
+    await settle(fixture);
+    expect(list()).toBeNull();
   });
 
   it('names same-named files by their folders until one closes', async () => {

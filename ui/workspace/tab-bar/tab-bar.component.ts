@@ -1,5 +1,5 @@
 import { NgTemplateOutlet } from '@angular/common';
-import { ChangeDetectionStrategy, Component, ElementRef, effect, inject, signal, viewChild } from '@angular/core';
+import { ChangeDetectionStrategy, Component, ElementRef, afterRenderEffect, effect, inject, signal, viewChild } from '@angular/core';
 import { TranslocoPipe } from '@jsverse/transloco';
 import { LucideAngularModule, Search, X } from 'lucide-angular';
 
@@ -22,6 +22,18 @@ export interface TabMenuRequest {
   selector: 'app-tab-bar',
   imports: [LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
   styles: `
+    /* Drawn over the tabs, the strip's scrollbar took the clicks of their lower part: the strip scrolls
+       with the wheel and to the active tab instead. */
+    .tab-strip {
+      scrollbar-width: none;
+    }
+    .tab-strip::-webkit-scrollbar {
+      display: none;
+    }
+    /* Inside the tab: the scrolling tab list would cut a ring drawn around it down to its sides. */
+    .tab-item:focus-visible {
+      outline-offset: -2px;
+    }
     .close-button:focus-visible .dirty-dot {
       display: none;
     }
@@ -51,11 +63,19 @@ export class TabBarComponent {
   readonly tabMenu = signal<TabMenuRequest | null>(null);
   readonly dragIndex = signal<number | null>(null);
   private readonly menuElement = viewChild<ElementRef<HTMLElement>>('menu');
+  private readonly strip = viewChild<ElementRef<HTMLElement>>('strip');
 
   constructor() {
     effect(() => {
       const menu = this.menuElement()?.nativeElement;
       if (menu && !menu.matches(':popover-open')) menu.showPopover();
+    });
+    // The active tab is always in view: a tab opened at the end of a long strip is scrolled to.
+    afterRenderEffect(() => {
+      this.workspace.activePath();
+      this.workspace.isUntitled();
+      const strip = this.strip()?.nativeElement;
+      strip?.querySelector('[aria-selected="true"]')?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
     });
   }
 
@@ -73,6 +93,16 @@ export class TabBarComponent {
   }
 
   /** Enter or Space on the tab itself; a key press on its close button acts on the button alone. */
+  /** The wheel scrolls the strip sideways, as its scrollbar is not shown. */
+  onWheel(event: WheelEvent): void {
+    const strip = event.currentTarget as HTMLElement;
+    const step = event.deltaMode === WheelEvent.DOM_DELTA_LINE ? 16 : event.deltaMode === WheelEvent.DOM_DELTA_PAGE ? strip.clientWidth : 1;
+    const delta = (Math.abs(event.deltaX) > Math.abs(event.deltaY) ? event.deltaX : event.deltaY) * step;
+    if (delta === 0 || strip.scrollWidth <= strip.clientWidth) return;
+    event.preventDefault();
+    strip.scrollLeft += delta;
+  }
+
   onTabKey(event: Event, path: string): void {
     if (event.target !== event.currentTarget) return;
     event.preventDefault();

@@ -3,7 +3,7 @@ import { ComponentFixture } from '@angular/core/testing';
 import { TranslocoTestingModule } from '@jsverse/transloco';
 
 import en from '../../public/i18n/en.json';
-import { DeletePrompt, UnsavedPrompt, WorkspaceCoordinator } from '../workspace-coordinator';
+import { DeletePrompt, OverwritePrompt, UnsavedPrompt, WorkspaceCoordinator } from '../workspace-coordinator';
 
 /** The English catalogue, loaded before the first view. */
 export function provideEnglish(): EnvironmentProviders {
@@ -34,6 +34,7 @@ const coordinatorMethods = [
   'save',
   'saveAs',
   'resolveUnsavedPrompt',
+  'resolveOverwritePrompt',
   'createFile',
   'createFolder',
   'renameEntry',
@@ -56,6 +57,7 @@ export type CoordinatorMethod = (typeof coordinatorMethods)[number];
 export class FakeCoordinator {
   readonly unsavedPrompt = signal<UnsavedPrompt | null>(null);
   readonly deletePrompt = signal<DeletePrompt | null>(null);
+  readonly overwritePrompt = signal<OverwritePrompt | null>(null);
   readonly calls: { method: CoordinatorMethod; args: unknown[] }[] = [];
 
   constructor() {
