@@ -170,6 +170,16 @@ describe('ProjectSearchComponent', () => {
     expect(panel.h.workspace.openTabs()).not.toContain('ruvo://search');
   });
 
+  it('takes the replace-all prompt with it when the panel goes', async () => {
+    const panel = await panelWith({ '/w/a.md': 'cat' });
+    await typeAndSearch(panel, 'cat');
+    panel.search.requestReplaceAll();
+    await panel.settle();
+    expect(panel.query('[role="dialog"]')).not.toBeNull();
+    panel.fixture.destroy();
+    expect(panel.search.replaceAllPrompt()).toBeNull();
+  });
+
   it('toggles the filter row with Ctrl+Shift+J by physical key', async () => {
     const panel = await panelWith({ '/w/a.md': 'cat' });
     const event = panel.press(document.body, { key: 'Й', code: 'KeyJ', ctrlKey: true, shiftKey: true });

@@ -239,6 +239,8 @@ export class ProjectSearchComponent {
       if (container !== undefined) observer.observe(container);
     });
     destroyRef.onDestroy(() => observer.disconnect());
+    // Keys the prompt's focus trap never sees (Ctrl+W, the tab keys) can take the panel away under it.
+    destroyRef.onDestroy(() => this.coordinator.cancelReplaceAll());
   }
 
   private onResize(): void {

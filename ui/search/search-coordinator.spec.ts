@@ -167,6 +167,21 @@ describe('SearchCoordinator', () => {
     expect(setup.search.replaceAllPrompt()).toBeNull();
   });
 
+  it('forgets an open replace-all prompt when another folder is opened or the folder is closed', async () => {
+    for (const leave of [(h: Harness) => h.openFolder('/v'), (h: Harness) => h.coordinator.closeFolder()]) {
+      const setup = await workspaceWith({ '/w/a.md': 'cat', '/v/b.md': 'cat' });
+      setup.h.fs.addDir('/v');
+      await runQuery(setup, 'cat');
+      setup.search.requestReplaceAll();
+      expect(setup.search.replaceAllPrompt()).not.toBeNull();
+      await leave(setup.h);
+      expect(setup.search.replaceAllPrompt()).toBeNull();
+      await setup.search.confirmReplaceAll();
+      expect(setup.h.fs.callsOf('replace_in_file')).toHaveLength(0);
+      TestBed.resetTestingModule();
+    }
+  });
+
   it('passes the truncation of the answer on to the panel', async () => {
     const setup = await workspaceWith({ '/w/a.md': 'x '.repeat(6000), '/w/b.md': 'x '.repeat(6000) });
     await runQuery(setup, 'x');

@@ -1,4 +1,4 @@
-import { Injectable, inject, signal } from '@angular/core';
+import { Injectable, computed, inject, signal } from '@angular/core';
 import { TranslocoService } from '@jsverse/transloco';
 
 import { SettingsStore } from '../preferences/settings.store';
@@ -50,12 +50,19 @@ export class SearchCoordinator {
   private readonly transloco = inject(TranslocoService);
 
   private readonly searchTokenState = signal(0);
-  private readonly replaceAllPromptState = signal<ReplaceAllPrompt | null>(null);
+  /** The prompt and the results it counted. */
+  private readonly replaceAllPromptState = signal<{ prompt: ReplaceAllPrompt; files: readonly SearchFileResult[] } | null>(null);
 
   /** The number of the newest run; answers of older runs are dropped. */
   readonly searchToken = this.searchTokenState.asReadonly();
-  /** While set, the panel shows the replace-all confirmation. */
-  readonly replaceAllPrompt = this.replaceAllPromptState.asReadonly();
+  /**
+   * While set, the panel shows the replace-all confirmation. It belongs to the results it counted: once
+   * the store holds others (the workspace reset it for another folder, or it was closed), it is gone.
+   */
+  readonly replaceAllPrompt = computed(() => {
+    const state = this.replaceAllPromptState();
+    return state !== null && state.files === this.store.files() ? state.prompt : null;
+  });
 
   /** Opens the search tab and focuses the query box. */
   async open(): Promise<void> {
@@ -150,7 +157,10 @@ export class SearchCoordinator {
 
   requestReplaceAll(): void {
     if (this.store.totalMatches() === 0 || this.store.replacing() || this.store.searching()) return;
-    this.replaceAllPromptState.set({ files: this.store.visibleFiles().length, matches: this.store.totalMatches() });
+    this.replaceAllPromptState.set({
+      prompt: { files: this.store.visibleFiles().length, matches: this.store.totalMatches() },
+      files: this.store.files(),
+    });
   }
 
   cancelReplaceAll(): void {
@@ -159,7 +169,7 @@ export class SearchCoordinator {
 
   /** Replaces every match shown, file after file; a failing file does not stop the others. */
   async confirmReplaceAll(): Promise<void> {
-    const prompt = this.replaceAllPromptState();
+    const prompt = this.replaceAllPrompt();
     this.replaceAllPromptState.set(null);
     if (prompt === null || this.store.replacing()) return;
     this.store.setReplacing(true);
