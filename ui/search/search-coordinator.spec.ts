@@ -156,8 +156,8 @@ describe('SearchCoordinator', () => {
     await setup.search.confirmReplaceAll();
     expect(setup.h.fs.callsOf('replace_in_file').map((call) => [call.args[0], call.args[3]])).toEqual([
       ['/w/a.md', [1, 2]],
-      ['/w/b.md', null],
-      ['/w/c.md', null],
+      ['/w/b.md', [1]],
+      ['/w/c.md', [1]],
     ]);
     expect(setup.h.fs.content('/w/a.md')).toBe('dog dog\ncat');
     expect(setup.h.fs.content('/w/c.md')).toBe('dog');
@@ -165,6 +165,37 @@ describe('SearchCoordinator', () => {
     expect(setup.h.fs.callsOf('search_in_folder')).toHaveLength(2);
     expect(setup.h.search.error()).toBe('The file is not valid UTF-8 text');
     expect(setup.search.replaceAllPrompt()).toBeNull();
+  });
+
+  it('replaces all exactly the matches the results show, on disk and in an open tab', async () => {
+    const cases = [
+      { name: 'white space never joins lines', query: '\\s+', text: 'foo  \nbar baz', result: 'foo-\nbar-baz' },
+      { name: 'empty matches are not replaced', query: 'x*', text: 'axb', result: 'a-b' },
+      { name: '"^" at every line start', query: '^#', text: '#a\n#b\n', result: '-a\n-b\n' },
+      { name: '"$" at every line end', query: 'b$', text: 'ab\nab\n', result: 'a-\na-\n' },
+    ];
+    for (const open of [false, true]) {
+      for (const c of cases) {
+        const setup = await workspaceWith({ '/w/a.md': c.text }, open ? { '/w/a.md': c.text } : {});
+        await runQuery(setup, c.query, { isRegex: true });
+        setup.h.search.setReplaceText('-');
+        setup.search.requestReplaceAll();
+        await setup.search.confirmReplaceAll();
+        const text = open ? setup.h.editor.buffers().get('/w/a.md')?.content : setup.h.fs.content('/w/a.md');
+        expect([c.name, open, text]).toEqual([c.name, open, c.result]);
+        TestBed.resetTestingModule();
+      }
+    }
+  });
+
+  it('replaces all no further than the match cap of the results', async () => {
+    const setup = await workspaceWith({ '/w/a.md': 'x '.repeat(6000), '/w/b.md': 'x '.repeat(6000) });
+    await runQuery(setup, 'x');
+    setup.h.search.setReplaceText('y');
+    setup.search.requestReplaceAll();
+    await setup.search.confirmReplaceAll();
+    const count = (path: string, letter: string): number => (setup.h.fs.content(path) ?? '').split(letter).length - 1;
+    expect([count('/w/a.md', 'y'), count('/w/b.md', 'y'), count('/w/b.md', 'x')]).toEqual([6000, 4000, 2000]);
   });
 
   it('forgets an open replace-all prompt when another folder is opened or the folder is closed', async () => {

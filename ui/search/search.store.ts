@@ -220,21 +220,23 @@ export const SearchStore = signalStore(
         }
         return 0;
       },
-      /** Ordinals of the file's matches still to replace; null means every match. */
+      /**
+       * Ordinals of the file's matches still to replace, numbered as the results number them; a list even
+       * when nothing was dismissed, as every match of the file's text (null) can be more than were shown.
+       * Null only for a file not among the results.
+       */
       occurrencesForReplace(path: string): number[] | null {
         const file = fileOf(path);
         if (file === undefined) return null;
         const kept: number[] = [];
         let ordinal = 0;
-        let anyDismissed = false;
         for (const line of file.lines) {
           line.ranges.forEach((_, index) => {
             ordinal++;
-            if (store.dismissedKeys().has(matchKey(path, line.line, index))) anyDismissed = true;
-            else kept.push(ordinal);
+            if (!store.dismissedKeys().has(matchKey(path, line.line, index))) kept.push(ordinal);
           });
         }
-        return anyDismissed ? kept : null;
+        return kept;
       },
       dismissLine(path: string, lineNumber: number): void {
         const line = fileOf(path)?.lines.find((entry) => entry.line === lineNumber);
