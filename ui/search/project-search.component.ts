@@ -39,7 +39,7 @@ import { ResultLineDirective } from './result-line.directive';
 import { LineResultRow, ResultRow, lineKeyOf, lineRowHeight, resultRowsOf, rowAt, rowTops } from './result-rows';
 import { ExpandDirection, SearchCoordinator, pathWithinRoot } from './search-coordinator';
 import { SearchFileResult, SearchLine } from './search-types';
-import { SearchStore } from './search.store';
+import { FocusTarget, SearchStore } from './search.store';
 
 /** Heights of the rows of fixed height, and of each wrapped line of a line row. */
 const rowHeights = { header: 30, expandUp: 20, expandDown: 20, line: 20 } as const;
@@ -208,17 +208,16 @@ export class ProjectSearchComponent {
       const timer = setTimeout(work, 0);
       destroyRef.onDestroy(() => clearTimeout(timer));
     };
+    // The newest request wins, at creation as at each change: a panel made after "Search in Files" puts
+    // the caret in the query box even when the replace row was asked for earlier, so that Enter searches.
     effect(() => {
       this.store.focusRequest();
-      later(() => this.queryInput()?.nativeElement.focus());
+      this.store.replaceFocusRequest();
+      this.store.filterFocusRequest();
+      const target = this.store.focusTarget();
+      later(() => this.focusBox(target));
     });
-    afterNextRender(() => this.queryInput()?.nativeElement.focus());
-    effect(() => {
-      if (this.store.replaceFocusRequest() > 0) later(() => this.replaceInput()?.nativeElement.focus());
-    });
-    effect(() => {
-      if (this.store.filterFocusRequest() > 0) later(() => this.includeInput()?.nativeElement.focus());
-    });
+    afterNextRender(() => this.focusBox(untracked(() => this.store.focusTarget())));
     effect(() => {
       const active = this.activeRef();
       if (active !== null) untracked(() => this.revealLine(lineKeyOf(active.path, active.line)));
@@ -241,6 +240,12 @@ export class ProjectSearchComponent {
     destroyRef.onDestroy(() => observer.disconnect());
     // Keys the prompt's focus trap never sees (Ctrl+W, the tab keys) can take the panel away under it.
     destroyRef.onDestroy(() => this.coordinator.cancelReplaceAll());
+  }
+
+  /** Focuses the box, or the query box while the box's row is not shown. */
+  private focusBox(target: FocusTarget): void {
+    const box = target === 'replace' ? this.replaceInput() : target === 'filter' ? this.includeInput() : undefined;
+    (box ?? this.queryInput())?.nativeElement.focus();
   }
 
   private onResize(): void {

@@ -11,6 +11,9 @@ export interface ShownRun {
 
 const noRun: ShownRun = { options: null, unsearched: null };
 
+/** The box that the newest focus request named. */
+export type FocusTarget = 'query' | 'replace' | 'filter';
+
 export interface SearchState {
   query: string;
   /** The query of the last run; null before the first run. */
@@ -35,6 +38,8 @@ export interface SearchState {
   filterFocusRequest: number;
   fileLineCounts: ReadonlyMap<string, number>;
   dismissedKeys: ReadonlySet<string>;
+  /** The box of the newest of the three focus requests: the one a panel made now focuses. */
+  focusTarget: FocusTarget;
   /** The options of the run whose results are shown; replaces use these, not the boxes' current ones. */
   resultOptions: SearchOptions | null;
   /** Unsaved documents of the shown run whose text the page could not search. */
@@ -65,6 +70,7 @@ function initialSearchState(): SearchState {
     filterFocusRequest: 0,
     fileLineCounts: new Map<string, number>(),
     dismissedKeys: new Set<string>(),
+    focusTarget: 'query',
     resultOptions: null,
     unsearched: null,
   };
@@ -249,17 +255,17 @@ export const SearchStore = signalStore(
         dismiss(path, file.lines);
       },
       requestFocus(): void {
-        patchState(store, { focusRequest: store.focusRequest() + 1 });
+        patchState(store, { focusRequest: store.focusRequest() + 1, focusTarget: 'query' });
       },
       setReplaceText(replaceText: string): void {
         patchState(store, { replaceText });
       },
       showReplace(): void {
-        patchState(store, { replaceVisible: true, replaceFocusRequest: store.replaceFocusRequest() + 1 });
+        patchState(store, { replaceVisible: true, replaceFocusRequest: store.replaceFocusRequest() + 1, focusTarget: 'replace' });
       },
       toggleReplaceVisible(): void {
         if (store.replaceVisible()) patchState(store, { replaceVisible: false });
-        else patchState(store, { replaceVisible: true, replaceFocusRequest: store.replaceFocusRequest() + 1 });
+        else patchState(store, { replaceVisible: true, replaceFocusRequest: store.replaceFocusRequest() + 1, focusTarget: 'replace' });
       },
       setReplacing(replacing: boolean): void {
         patchState(store, { replacing });
@@ -272,7 +278,7 @@ export const SearchStore = signalStore(
       },
       toggleFiltersVisible(): void {
         if (store.filtersVisible()) patchState(store, { filtersVisible: false });
-        else patchState(store, { filtersVisible: true, filterFocusRequest: store.filterFocusRequest() + 1 });
+        else patchState(store, { filtersVisible: true, filterFocusRequest: store.filterFocusRequest() + 1, focusTarget: 'filter' });
       },
       reset(): void {
         patchState(store, initialSearchState());
