@@ -167,6 +167,34 @@ describe('SearchCoordinator', () => {
     expect(setup.search.replaceAllPrompt()).toBeNull();
   });
 
+  it('replaces with the query, replacement and ordinals fixed when asked, and runs a search typed meanwhile after it', async () => {
+    const workflows = [
+      { name: 'replace all', start: (setup: Setup) => (setup.search.requestReplaceAll(), setup.search.confirmReplaceAll()), replaced: ['/w/a.md', '/w/b.md', '/w/c.md'] },
+      { name: 'replace next', start: (setup: Setup) => setup.search.replaceNext(), replaced: ['/w/a.md'] },
+    ];
+    for (const workflow of workflows) {
+      const setup = await workspaceWith({ '/w/a.md': 'cat cow', '/w/b.md': 'cat cow', '/w/c.md': 'cat cow' });
+      await runQuery(setup, 'cat');
+      setup.h.search.setReplaceText('dog');
+      const gate = setup.h.fs.hold('replace_in_file');
+      const replacing = workflow.start(setup);
+      await tick();
+      setup.h.search.setQuery('cow');
+      const typed = setup.search.run();
+      setup.h.search.setReplaceText('bird');
+      gate.release();
+      await replacing;
+      await typed;
+      const calls = setup.h.fs.callsOf('replace_in_file').map((call) => [call.args[0], (call.args[1] as { query: string }).query, call.args[2], call.args[3]]);
+      expect([workflow.name, calls]).toEqual([workflow.name, workflow.replaced.map((path) => [path, 'cat', 'dog', [1]])]);
+      for (const path of workflow.replaced) expect(setup.h.fs.content(path)).toBe('dog cow');
+      const queries = setup.h.fs.callsOf('search_in_folder').map((call) => (call.args[0] as { query: string }).query);
+      expect([workflow.name, queries]).toEqual([workflow.name, ['cat', 'cat', 'cow']]);
+      expect([setup.h.search.submittedQuery(), setup.h.search.resultOptions()?.query, setup.h.search.totalMatches()]).toEqual(['cow', 'cow', 3]);
+      TestBed.resetTestingModule();
+    }
+  });
+
   it('replaces all exactly the matches the results show, on disk and in an open tab', async () => {
     const cases = [
       { name: 'white space never joins lines', query: '\\s+', text: 'foo  \nbar baz', result: 'foo-\nbar-baz' },
