@@ -272,4 +272,15 @@ describe('ProjectSearchComponent', () => {
     expect(panel.query('[data-field="unsearched"]')?.textContent).toContain('notes/b.md');
     expect(panel.query('[data-field="unsearched"]')?.textContent).toContain('(?>');
   });
+
+  it('names the open tabs that a replace leaves alone because the page cannot run the expression', async () => {
+    const panel = await panelWith({ '/w/a.md': 'Ab', '/w/notes/b.md': 'Ab' }, { '/w/notes/b.md': 'Ab' });
+    const line = { line: 1, text: 'Ab', ranges: [[0, 1]] as [number, number][] };
+    panel.h.fs.searchResponse = { files: [{ path: '/w/a.md', lines: [line] }, { path: '/w/notes/b.md', lines: [line] }], matchCount: 2, truncated: false };
+    panel.h.search.toggleRegex();
+    await typeAndSearch(panel, '\\p{Lu}');
+    expect(panel.query('[data-field="unreplaced"]')?.textContent?.trim()).toBe(
+      'notes/b.md will not be replaced while open in a tab: the expression uses “\\p{Lu}”, which works only on files without an open tab.',
+    );
+  });
 });

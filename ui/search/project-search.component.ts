@@ -38,7 +38,7 @@ import { ReplaceAllDialogComponent } from './replace-all-dialog.component';
 import { ResultLineDirective } from './result-line.directive';
 import { LineResultRow, ResultRow, lineKeyOf, lineRowHeight, resultRowsOf, rowAt, rowTops } from './result-rows';
 import { ExpandDirection, SearchCoordinator, pathWithinRoot } from './search-coordinator';
-import { SearchFileResult, SearchLine } from './search-types';
+import { SearchFileResult, SearchLine, UnsearchedDocuments } from './search-types';
 import { FocusTarget, SearchStore } from './search.store';
 
 /** Heights of the rows of fixed height, and of each wrapped line of a line row. */
@@ -141,10 +141,8 @@ export class ProjectSearchComponent {
     const total = this.store.totalMatches();
     return `${total === 0 || this.store.activeMatchIndex() < 0 ? 0 : this.store.activeMatchIndex() + 1}/${total}`;
   });
-  readonly unsearchedNames = computed(() => {
-    const notice = this.store.unsearched();
-    return notice === null ? null : { name: notice.paths.map((path) => this.relativePath(path)).join(', '), detail: notice.construct };
-  });
+  readonly unsearchedNames = computed(() => this.namesOf(this.store.unsearched()));
+  readonly unreplacedNames = computed(() => this.namesOf(this.coordinator.unreplaceable()));
 
   // The results list draws only the rows in view; rows it has drawn keep their measured height.
   readonly rows = computed(() =>
@@ -317,6 +315,11 @@ export class ProjectSearchComponent {
       container.scrollTop = target;
       this.scrollTop.set(container.scrollTop);
     }
+  }
+
+  /** The parameters of a notice that names documents and the construct they were left alone for. */
+  private namesOf(notice: UnsearchedDocuments | null): { name: string; detail: string } | null {
+    return notice === null ? null : { name: notice.paths.map((path) => this.relativePath(path)).join(', '), detail: notice.construct };
   }
 
   protected relativePath(path: string): string {

@@ -195,6 +195,22 @@ describe('SearchCoordinator', () => {
     }
   });
 
+  it('neither replaces nor counts a clean open tab whose expression the page cannot run, and names it', async () => {
+    const setup = await workspaceWith({ '/w/a.md': 'Ab', '/w/b.md': 'Ab' }, { '/w/b.md': 'Ab' });
+    // The backend's answer: the page's own engine, behind the fake, cannot run the expression.
+    const line = { line: 1, text: 'Ab', ranges: [[0, 1]] as [number, number][] };
+    setup.h.fs.searchResponse = { files: [{ path: '/w/a.md', lines: [line] }, { path: '/w/b.md', lines: [line] }], matchCount: 2, truncated: false };
+    await runQuery(setup, '\\p{Lu}', { isRegex: true });
+    expect(setup.h.search.totalMatches()).toBe(2);
+    expect(setup.search.unreplaceable()).toEqual({ paths: ['/w/b.md'], construct: '\\p{Lu}' });
+    setup.h.search.setReplaceText('x');
+    setup.search.requestReplaceAll();
+    expect(setup.search.replaceAllPrompt()).toEqual({ files: 1, matches: 1 });
+    await setup.search.confirmReplaceAll();
+    expect(setup.h.fs.callsOf('replace_in_file').map((call) => call.args[0])).toEqual(['/w/a.md']);
+    expect(setup.h.editor.buffers().get('/w/b.md')?.content).toBe('Ab');
+  });
+
   it('replaces all exactly the matches the results show, on disk and in an open tab', async () => {
     const cases = [
       { name: 'white space never joins lines', query: '\\s+', text: 'foo  \nbar baz', result: 'foo-\nbar-baz' },

@@ -163,6 +163,7 @@ export class SearchCoordinator {
   async replaceNext(): Promise<void> {
     const active = this.store.activeMatch();
     if (active === null || this.store.replacing() || this.store.searching()) return;
+    if (this.unreplaceable()?.paths.includes(active.path)) return;
     const ordinal = this.store.occurrenceOfMatch(active);
     if (ordinal === 0) return;
     const index = this.store.activeMatchIndex();
@@ -200,12 +201,32 @@ export class SearchCoordinator {
     await work;
   }
 
+  /**
+   * The result files open in a tab while the page cannot run the expression of the run on screen: a
+   * replace leaves their text alone, so the prompt does not count them.
+   */
+  readonly unreplaceable = computed<UnsearchedDocuments | null>(() => {
+    const options = this.store.resultOptions();
+    if (options === null) return null;
+    const expression = buildSearchRegex(options);
+    if (expression.kind === 'regex') return null;
+    const open = new Set(this.workspace.openTabs());
+    const paths = this.store.visibleFiles().map((file) => file.path).filter((path) => open.has(path));
+    return paths.length > 0 ? { paths, construct: expression.construct } : null;
+  });
+
+  /** The visible result files that a replace changes. */
+  private replaceableFiles(): SearchFileResult[] {
+    const left = new Set(this.unreplaceable()?.paths);
+    return this.store.visibleFiles().filter((file) => !left.has(file.path));
+  }
+
   requestReplaceAll(): void {
     if (this.store.totalMatches() === 0 || this.store.replacing() || this.store.searching()) return;
-    this.replaceAllPromptState.set({
-      prompt: { files: this.store.visibleFiles().length, matches: this.store.totalMatches() },
-      files: this.store.files(),
-    });
+    const files = this.replaceableFiles();
+    const matches = files.reduce((sum, file) => sum + this.store.remainingFileMatches(file), 0);
+    if (matches === 0) return;
+    this.replaceAllPromptState.set({ prompt: { files: files.length, matches }, files: this.store.files() });
   }
 
   cancelReplaceAll(): void {
@@ -218,7 +239,7 @@ export class SearchCoordinator {
     this.replaceAllPromptState.set(null);
     if (prompt === null || this.store.replacing()) return;
     const settings = this.replaceSettings();
-    const targets = this.store.visibleFiles().map((file) => ({
+    const targets = this.replaceableFiles().map((file) => ({
       path: file.path,
       ordinals: this.store.occurrencesForReplace(file.path),
     }));
