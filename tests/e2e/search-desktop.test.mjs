@@ -260,6 +260,7 @@ describe('a replace changes only what the user confirmed, where the backend show
     assert.deepEqual(await fileList(), [at('upper-closed.md'), at('upper.md')]);
     await s.waitFor(() => document.querySelector('[data-field="unreplaced"]') !== null, 'the open tab named');
     assert.match(await s.text('[data-field="unreplaced"]'), /^upper\.md will not be replaced while open in a tab/);
+    await setToggles(s, { replace: true });
     await replaceWith('x');
     assert.match(await replaceAll(), /^Replace 1 matches across 1 files\?/);
     await s.waitFor((p) => {
@@ -276,6 +277,8 @@ describe('a replace changes only what the user confirmed, where the backend show
     await searchIn(app, s, '\\p{Katakana}+', { regex: true });
     const marks = await s.run((p) => [...document.querySelectorAll(`[data-line-key="${p}:1"] mark`)].map((mark) => mark.textContent), at('kana.md'));
     assert.deepEqual(marks, ['コーヒー・テスト']);
+    await setToggles(s, { replace: true });
+    await replaceWith('x');
     assert.match(await replaceAll(), /^Replace 2 matches across 2 files\?/);
     await s.waitFor(() => document.querySelector('[data-field="no-results"]') !== null, 'no match left');
     assert.equal(readFileSync(at('kana-closed.md'), 'utf8'), 'x\n');
