@@ -75,6 +75,20 @@ export class SearchCoordinator {
     return state !== null && state.files === this.store.files() ? state.prompt : null;
   });
 
+  /**
+   * The result files open in a tab while the page cannot run the expression of the run on screen: a
+   * replace leaves their text alone, so the prompt does not count them.
+   */
+  readonly unreplaceable = computed<UnsearchedDocuments | null>(() => {
+    const options = this.store.resultOptions();
+    if (options === null) return null;
+    const expression = buildSearchRegex(options);
+    if (expression.kind === 'regex') return null;
+    const open = new Set(this.workspace.openTabs());
+    const paths = this.store.visibleFiles().map((file) => file.path).filter((path) => open.has(path));
+    return paths.length > 0 ? { paths, construct: expression.construct } : null;
+  });
+
   /** Opens the search tab and focuses the query box. */
   async open(): Promise<void> {
     if (await this.openTab()) this.store.requestFocus();
@@ -200,20 +214,6 @@ export class SearchCoordinator {
     this.replaceWork = work;
     await work;
   }
-
-  /**
-   * The result files open in a tab while the page cannot run the expression of the run on screen: a
-   * replace leaves their text alone, so the prompt does not count them.
-   */
-  readonly unreplaceable = computed<UnsearchedDocuments | null>(() => {
-    const options = this.store.resultOptions();
-    if (options === null) return null;
-    const expression = buildSearchRegex(options);
-    if (expression.kind === 'regex') return null;
-    const open = new Set(this.workspace.openTabs());
-    const paths = this.store.visibleFiles().map((file) => file.path).filter((path) => open.has(path));
-    return paths.length > 0 ? { paths, construct: expression.construct } : null;
-  });
 
   /** The visible result files that a replace changes. */
   private replaceableFiles(): SearchFileResult[] {
