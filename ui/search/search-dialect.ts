@@ -70,14 +70,21 @@ function caseClassesByMember(): Map<number, readonly number[]> {
     return r;
   };
   // Every cased character is below U+20000; its upper- or lower-case form is in its class when the
-  // engine's own folding of single characters says so (the dotless i and its capital are not).
+  // form maps back to it, or else when the engine's own folding of single characters says so (the long
+  // s and the capital S are, the dotless i and the capital I are not).
+  const cased = /\p{Changes_When_Casemapped}/u;
   for (let c = 0; c < 0x20000; c++) {
     if (c >= 0xd800 && c <= 0xdfff) continue;
     const ch = String.fromCodePoint(c);
-    for (const other of [ch.toLowerCase(), ch.toUpperCase()]) {
+    if (!cased.test(ch)) continue;
+    const lower = ch.toLowerCase();
+    for (const [other, back] of [
+      [lower, lower.toUpperCase()],
+      [ch.toUpperCase(), ch.toUpperCase().toLowerCase()],
+    ]) {
       const d = other.codePointAt(0)!;
       if (other === ch || other !== String.fromCodePoint(d)) continue;
-      if (!new RegExp(`^${escapeForBrowser(ch)}$`, 'iu').test(other)) continue;
+      if (back !== ch && !new RegExp(`^${escapeForBrowser(ch)}$`, 'iu').test(other)) continue;
       const [a, b] = [root(c), root(d)];
       if (a !== b) parent.set(a, b);
       if (!parent.has(b)) parent.set(b, b);
