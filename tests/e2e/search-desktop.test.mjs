@@ -1,13 +1,18 @@
 // A user searches a folder from the search tab, jumps to a match, widens the context, replaces in an
-// open tab and in closed files, and finds a whole Japanese word in unsaved text; the real application
-// under Xvfb, every key sent through the X server.
+// open tab and in closed files, and finds a whole Japanese word in unsaved text; a replace changes only
+// what the user confirmed, and an open tab where the backend showed the match. The real application
+// under Xvfb, every key sent through the X server; the page's share of the search table runs in the
+// application's own web view.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
+import { isDeepStrictEqual } from 'node:util';
 import { after, before, describe, it } from 'node:test';
 
+import { build } from 'esbuild';
+
 import { PageActions, pressKeys, pressKeysUntil, typeText } from './support/page-actions.mjs';
-import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
+import { appBinary, repoRoot, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 
@@ -19,9 +24,9 @@ const files = {
   'tokyo.md': '東京 と 東京都\n',
 };
 
-function makeProject(home) {
+function makeProject(home, tree = files) {
   const root = join(home.env.HOME, 'proj');
-  for (const [name, text] of Object.entries(files)) {
+  for (const [name, text] of Object.entries(tree)) {
     mkdirSync(dirname(join(root, name)), { recursive: true });
     writeFileSync(join(root, name), text);
   }
@@ -39,50 +44,61 @@ async function launch(home, project) {
   return { app, page };
 }
 
+const activeTabOf = (s) => s.run(() => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path'));
+
+/** The first time through the menu's key, later through the search tab in the tab bar. */
+async function openSearchIn(app, s) {
+  if (await s.exists('app-tab-bar [data-path="ruvo://search"]')) {
+    await s.click('app-tab-bar [data-path="ruvo://search"]');
+    await s.click('[data-field="query"]');
+    await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
+    return;
+  }
+  const queryFocused = () => s.run(() => document.activeElement?.getAttribute('data-field') === 'query');
+  await pressKeysUntil(app, 'ctrl+shift+f', queryFocused, 'focused the query box');
+}
+
+/** Sets the toggles (data-toggle ids to the wanted pressed state) by clicking the ones that differ. */
+async function setToggles(s, toggles) {
+  for (const [id, on] of Object.entries(toggles)) {
+    const pressed = await s.run((t) => document.querySelector(`[data-toggle="${t}"]`).getAttribute('aria-pressed') === 'true', id);
+    if (pressed !== on) await s.click(`[data-toggle="${id}"]`);
+  }
+}
+
+/** Replaces the query box's text by typing, sets the toggles, and presses Enter. */
+async function searchIn(app, s, query, { wholeWord = false, regex = false } = {}) {
+  await openSearchIn(app, s);
+  await pressKeys(app, 'ctrl+a', 'BackSpace');
+  await typeText(app, query);
+  // Under load the last characters (remapped keys for the Japanese ones) can land after a Return sent at once.
+  await s.waitFor((q) => document.querySelector('[data-field="query"]').value === q, 'the query typed', query);
+  await setToggles(s, { word: wholeWord, regex });
+  await s.click('[data-field="query"]');
+  // A run replaces what the results area shows: first the spinner, then the new results.
+  await s.run(() => (window.__shownBefore = document.querySelector('[data-field="results"]').firstElementChild));
+  await pressKeys(app, 'Return');
+  await s.waitFor(() => {
+    const shown = document.querySelector('[data-field="results"]').firstElementChild;
+    return shown !== window.__shownBefore && shown?.getAttribute('data-field') !== 'spinner';
+  }, 'the results');
+}
+
+async function openRowIn(s, path) {
+  await s.click(`app-file-tree [data-path="${path}"]`);
+  await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, path, path);
+}
+
 describe('project search and replace', { skip }, () => {
   let home;
   let project;
   let app;
   let s;
 
-  const activeTab = () => s.run(() => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path'));
-
-  const queryFocused = () => s.run(() => document.activeElement?.getAttribute('data-field') === 'query');
-
-  /** The first time through the menu's key, later through the search tab in the tab bar. */
-  async function openSearch() {
-    if (await s.exists('app-tab-bar [data-path="ruvo://search"]')) {
-      await s.click('app-tab-bar [data-path="ruvo://search"]');
-      await s.click('[data-field="query"]');
-      await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
-      return;
-    }
-    await pressKeysUntil(app, 'ctrl+shift+f', queryFocused, 'focused the query box');
-  }
-
-  /** Replaces the query box's text by typing, sets the toggles, and presses Enter. */
-  async function search(query, { wholeWord = false } = {}) {
-    await openSearch();
-    await pressKeys(app, 'ctrl+a', 'BackSpace');
-    await typeText(app, query);
-    // Under load the last characters (remapped keys for the Japanese ones) can land after a Return sent at once.
-    await s.waitFor((q) => document.querySelector('[data-field="query"]').value === q, 'the query typed', query);
-    const pressed = await s.run(() => document.querySelector('[data-toggle="word"]').getAttribute('aria-pressed') === 'true');
-    if (pressed !== wholeWord) await s.click('[data-toggle="word"]');
-    await s.click('[data-field="query"]');
-    // A run replaces what the results area shows: first the spinner, then the new results.
-    await s.run(() => (window.__shownBefore = document.querySelector('[data-field="results"]').firstElementChild));
-    await pressKeys(app, 'Return');
-    await s.waitFor(() => {
-      const shown = document.querySelector('[data-field="results"]').firstElementChild;
-      return shown !== window.__shownBefore && shown?.getAttribute('data-field') !== 'spinner';
-    }, 'the results');
-  }
-
-  async function openRow(path) {
-    await s.click(`app-file-tree [data-path="${path}"]`);
-    await s.waitFor((p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p, path, path);
-  }
+  const activeTab = () => activeTabOf(s);
+  const openSearch = () => openSearchIn(app, s);
+  const search = (query, toggles) => searchIn(app, s, query, toggles);
+  const openRow = (path) => openRowIn(s, path);
 
   before(async () => {
     home = scratchHome();
@@ -174,5 +190,117 @@ describe('project search and replace', { skip }, () => {
     const marks = await s.run((p) => [...document.querySelectorAll(`[data-line-key="${p}:1"] mark`)].map((mark) => mark.textContent), tokyo);
     assert.deepEqual(marks, ['東京']);
     assert.equal(await s.text(`[data-line-key="${tokyo}:1"] [data-field="line-text"]`), 'abc 東京 と 東京都');
+  });
+});
+
+describe('a replace changes only what the user confirmed, where the backend showed it', { skip }, () => {
+  const tree = {
+    'kana-closed.md': 'コーヒー・テスト\n',
+    'kana.md': 'コーヒー・テスト\n',
+    'upper-closed.md': 'Ab\n',
+    'upper.md': 'Ab\n',
+    'zoo.md': 'yak\n',
+  };
+  let home;
+  let project;
+  let app;
+  let s;
+
+  const at = (name) => join(project, name);
+  const fileList = () => s.attributes('[data-field="results"] [data-file-path]', 'data-file-path');
+  const isDirty = (path) => s.exists(`app-tab-bar [data-path="${path}"] [data-dirty]`);
+
+  /** Types the replacement into the replace box, which is shown. */
+  async function replaceWith(text) {
+    await s.click('[data-field="replace"]');
+    await pressKeys(app, 'ctrl+a', 'BackSpace');
+    await typeText(app, text);
+    await s.waitFor((t) => document.querySelector('[data-field="replace"]').value === t, 'the replacement typed', text);
+  }
+
+  /** Replace all, confirmed in the prompt, whose message is answered. */
+  async function replaceAll() {
+    await s.click('[data-action="replace-all"]');
+    await s.waitFor(() => document.activeElement?.getAttribute('data-choice') === 'cancel', 'the prompt with Cancel focused');
+    const message = await s.text('[role="dialog"] p');
+    await s.click('[role="dialog"] [data-choice="confirm"]');
+    await s.waitFor(() => document.querySelector('[role="dialog"]') === null, 'the prompt gone');
+    return message;
+  }
+
+  before(async () => {
+    home = scratchHome();
+    project = makeProject(home, tree);
+    ({ app, page: s } = await launch(home, project));
+  });
+
+  after(async () => {
+    await app?.close();
+    await home?.remove();
+  });
+
+  it('Search in Files puts the caret in the query box even after the replace row was shown, so Enter searches', async () => {
+    await searchIn(app, s, 'yak');
+    await setToggles(s, { replace: true });
+    await s.waitFor(() => document.activeElement?.getAttribute('data-field') === 'replace', 'the replace box');
+    await pressKeys(app, 'Escape');
+    await s.waitFor(() => document.querySelector('app-tab-bar [data-path="ruvo://search"]') === null, 'the search tab closed');
+    await pressKeys(app, 'ctrl+shift+f');
+    await s.waitFor(() => ['query', 'replace'].includes(document.activeElement?.getAttribute('data-field')), 'a focused box of the panel');
+    await typeText(app, 'gnu');
+    await pressKeys(app, 'Return');
+    await s.waitFor(() => document.querySelector('[data-field="no-results"]')?.textContent?.includes('gnu'), 'no results for the new query');
+    assert.equal(await s.run(() => document.querySelector('[data-field="replace"]').value), '');
+    assert.equal(readFileSync(at('zoo.md'), 'utf8'), 'yak\n');
+  });
+
+  it('replace all with \\p{Lu} and Match case off leaves an open tab alone, says so and does not count it', async () => {
+    await openRowIn(s, at('upper.md'));
+    await searchIn(app, s, '\\p{Lu}', { regex: true });
+    assert.deepEqual(await fileList(), [at('upper-closed.md'), at('upper.md')]);
+    await s.waitFor(() => document.querySelector('[data-field="unreplaced"]') !== null, 'the open tab named');
+    assert.match(await s.text('[data-field="unreplaced"]'), /^upper\.md will not be replaced while open in a tab/);
+    await setToggles(s, { replace: true });
+    await replaceWith('x');
+    assert.match(await replaceAll(), /^Replace 1 matches across 1 files\?/);
+    await s.waitFor((p) => {
+      const shown = [...document.querySelectorAll('[data-field="results"] [data-file-path]')].map((e) => e.getAttribute('data-file-path'));
+      return document.querySelector('[data-field="spinner"]') === null && shown.length === 1 && shown[0] === p;
+    }, 'only the open tab left in the results', at('upper.md'));
+    assert.equal(readFileSync(at('upper-closed.md'), 'utf8'), 'xb\n');
+    assert.equal(readFileSync(at('upper.md'), 'utf8'), 'Ab\n');
+    assert.equal(await isDirty(at('upper.md')), false);
+  });
+
+  it('replace all with \\p{Katakana}+ replaces an open tab at the match the backend showed', async () => {
+    await openRowIn(s, at('kana.md'));
+    await searchIn(app, s, '\\p{Katakana}+', { regex: true });
+    const marks = await s.run((p) => [...document.querySelectorAll(`[data-line-key="${p}:1"] mark`)].map((mark) => mark.textContent), at('kana.md'));
+    assert.deepEqual(marks, ['コーヒー・テスト']);
+    await setToggles(s, { replace: true });
+    await replaceWith('x');
+    assert.match(await replaceAll(), /^Replace 2 matches across 2 files\?/);
+    await s.waitFor(() => document.querySelector('[data-field="no-results"]') !== null, 'no match left');
+    assert.equal(readFileSync(at('kana-closed.md'), 'utf8'), 'x\n');
+    assert.equal(readFileSync(at('kana.md'), 'utf8'), tree['kana.md']);
+    assert.equal(await isDirty(at('kana.md')), true);
+    await s.click(`app-tab-bar [data-path="${at('kana.md')}"]`);
+    await s.waitFor(() => (document.querySelector('[data-pane="editor"] .view-lines')?.textContent ?? '') === 'x', 'the replaced text in the editor');
+  });
+
+  it("runs the shared table's page rows in the web view's own engine", async () => {
+    const bundle = await build({
+      entryPoints: [join(repoRoot, 'ui/search/testing/search-table.ts')],
+      bundle: true,
+      write: false,
+      format: 'iife',
+      globalName: 'searchTable',
+      target: 'es2022',
+    });
+    const table = JSON.parse(readFileSync(join(repoRoot, 'tests/ruvo/search_cases.json'), 'utf8'));
+    const outcomes = await app.run(`${bundle.outputFiles[0].text}; return searchTable.tableOutcomes(args[0]);`, table);
+    assert.ok(outcomes.length > 100);
+    const differing = outcomes.filter((o) => !isDeepStrictEqual(o.got, o.want));
+    assert.deepEqual(differing, []);
   });
 });

@@ -262,6 +262,19 @@ describe('MonacoEditorComponent', () => {
     expect(model().getValue()).toBe(lines(100, 'A'));
   });
 
+  it('a document changed while another one is shown comes back with that change undoable, and the typing before it', () => {
+    editor().executeEdits('test', [{ range: { startLineNumber: 1, startColumn: 1, endLineNumber: 1, endColumn: 1 }, text: 'typed ' }]);
+    fixture.detectChanges();
+    const typed = host.text();
+    switchTo('/w/b.md', lines(10, 'B'));
+    switchTo('/w/a.md', 'replaced while away');
+    expect(model().getValue()).toBe('replaced while away');
+    editor().trigger('test', 'undo', null);
+    expect(model().getValue()).toBe(typed);
+    editor().trigger('test', 'undo', null);
+    expect(model().getValue()).toBe(lines(100, 'A'));
+  });
+
   it('a pending cursor delivered with a tab switch wins over the restored view state', () => {
     switchTo('/w/b.md', lines(80, 'B'));
     editor().setPosition({ lineNumber: 5, column: 1 });

@@ -77,6 +77,13 @@ interface PendingAttachment {
   position: boolean;
 }
 
+/** Puts a change of the whole text that came from outside the editor on the undo stack as one edit. */
+function replaceUndoably(model: editor.ITextModel, text: string): void {
+  model.pushStackElement();
+  model.pushEditOperations([], [{ range: model.getFullModelRange(), text }], () => null);
+  model.pushStackElement();
+}
+
 /** One code-editor instance that shows the model of `documentKey` and reports edits, cursor and scroll. */
 @Component({
   selector: 'app-monaco-editor',
@@ -288,12 +295,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     // The whole text is copied out of the model on every read: once per pass.
     const shownText = attached.getValue();
     if (shownText === value || !this.reported.includes(value)) this.reported.length = 0;
-    if (shownText !== value && this.reported.length === 0) {
-      // An outside change of the whole text (a replace from the search panel) stays undoable.
-      attached.pushStackElement();
-      attached.pushEditOperations([], [{ range: attached.getFullModelRange(), text: value }], () => null);
-      attached.pushStackElement();
-    }
+    // An outside change of the whole text (a replace from the search panel) stays undoable.
+    if (shownText !== value && this.reported.length === 0) replaceUndoably(attached, value);
   }
 
   /** The model of `key`, made now or holding `value` from now on. */
@@ -302,7 +305,8 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
     const model = this.registry.getOrCreate(monaco, key, value, this.language());
     // A model made just now holds the text; reading two megabytes back out of it took a good part of the
     // frame the document arrived in.
-    if (known && model.getValue() !== value) model.setValue(value);
+    // A document changed while another one was shown (a replace from the search panel) keeps its undo history.
+    if (known && model.getValue() !== value) replaceUndoably(model, value);
     return model;
   }
 

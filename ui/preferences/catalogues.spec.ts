@@ -23,9 +23,9 @@ function placeholdersOf(text: string): string[] {
 describe('the English catalogue', () => {
   const entries = entriesOf(en as Catalogue);
 
-  it('has the 14 groups in order and 182 texts', () => {
+  it('has the 14 groups in order and 183 texts', () => {
     expect(Object.keys(en)).toEqual(groups);
-    expect(entries).toHaveLength(182);
+    expect(entries).toHaveLength(183);
   });
 
   it('uses only the known placeholders', () => {

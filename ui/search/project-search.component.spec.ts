@@ -26,6 +26,11 @@ async function panelWith(files: Record<string, string>, edits: Record<string, st
   }
   const search = TestBed.inject(SearchCoordinator);
   await search.open();
+  return mount(h, search);
+}
+
+/** The panel made in the page, as the editor page makes it when the search tab is shown. */
+async function mount(h: Harness, search: SearchCoordinator): Promise<Panel> {
   const fixture = TestBed.createComponent(ProjectSearchComponent);
   const root: HTMLElement = fixture.nativeElement;
   document.body.appendChild(root);
@@ -74,6 +79,37 @@ describe('ProjectSearchComponent', () => {
     panel.h.search.setQuery('edited');
     await panel.settle();
     expect(panel.query('[data-field="no-results"]')?.textContent?.trim()).toBe('No results found for “zebra”');
+  });
+
+  it('made again, focuses the box of the newest request: the query box after Search in Files, the replace box after Replace in Files', async () => {
+    const cases = [
+      { name: 'search after the replace row was shown', show: (p: Panel) => p.h.search.toggleReplaceVisible(), reopen: (p: Panel) => p.search.open(), focused: 'query' },
+      { name: 'search after the filter row was shown', show: (p: Panel) => p.h.search.toggleFiltersVisible(), reopen: (p: Panel) => p.search.open(), focused: 'query' },
+      { name: 'replace after the filter row was shown', show: (p: Panel) => p.h.search.toggleFiltersVisible(), reopen: (p: Panel) => p.search.openReplace(), focused: 'replace' },
+    ];
+    for (const c of cases) {
+      const first = await panelWith({ '/w/a.md': 'cat' });
+      await typeAndSearch(first, 'cat');
+      c.show(first);
+      await first.settle();
+      await first.search.close();
+      first.fixture.destroy();
+      first.root.remove();
+      await c.reopen(first);
+      const panel = await mount(first.h, first.search);
+      expect([c.name, document.activeElement?.getAttribute('data-field')]).toEqual([c.name, c.focused]);
+      if (c.focused === 'query') {
+        const box = document.activeElement as HTMLInputElement;
+        box.value = 'bird';
+        box.dispatchEvent(new Event('input'));
+        panel.press(box, { key: 'Enter' });
+        await panel.settle();
+        expect(panel.h.fs.callsOf('search_in_folder').map((call) => (call.args[0] as { query: string }).query)).toEqual(['cat', 'bird']);
+        expect(panel.h.fs.callsOf('replace_in_file')).toHaveLength(0);
+      }
+      panel.fixture.destroy();
+      TestBed.resetTestingModule();
+    }
   });
 
   it('ignores Enter while an input method composes', async () => {
@@ -170,6 +206,16 @@ describe('ProjectSearchComponent', () => {
     expect(panel.h.workspace.openTabs()).not.toContain('ruvo://search');
   });
 
+  it('takes the replace-all prompt with it when the panel goes', async () => {
+    const panel = await panelWith({ '/w/a.md': 'cat' });
+    await typeAndSearch(panel, 'cat');
+    panel.search.requestReplaceAll();
+    await panel.settle();
+    expect(panel.query('[role="dialog"]')).not.toBeNull();
+    panel.fixture.destroy();
+    expect(panel.search.replaceAllPrompt()).toBeNull();
+  });
+
   it('toggles the filter row with Ctrl+Shift+J by physical key', async () => {
     const panel = await panelWith({ '/w/a.md': 'cat' });
     const event = panel.press(document.body, { key: 'Й', code: 'KeyJ', ctrlKey: true, shiftKey: true });
@@ -242,5 +288,16 @@ describe('ProjectSearchComponent', () => {
     await typeAndSearch(panel, '(?>a)bc');
     expect(panel.query('[data-field="unsearched"]')?.textContent).toContain('notes/b.md');
     expect(panel.query('[data-field="unsearched"]')?.textContent).toContain('(?>');
+  });
+
+  it('names the open tabs that a replace leaves alone because the page cannot run the expression', async () => {
+    const panel = await panelWith({ '/w/a.md': 'Ab', '/w/notes/b.md': 'Ab' }, { '/w/notes/b.md': 'Ab' });
+    const line = { line: 1, text: 'Ab', ranges: [[0, 1]] as [number, number][] };
+    panel.h.fs.searchResponse = { files: [{ path: '/w/a.md', lines: [line] }, { path: '/w/notes/b.md', lines: [line] }], matchCount: 2, truncated: false };
+    panel.h.search.toggleRegex();
+    await typeAndSearch(panel, '\\p{Lu}');
+    expect(panel.query('[data-field="unreplaced"]')?.textContent?.trim()).toBe(
+      'notes/b.md will not be replaced while open in a tab: the expression uses “\\p{Lu}”, which works only on files without an open tab.',
+    );
   });
 });

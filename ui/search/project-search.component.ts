@@ -38,8 +38,8 @@ import { ReplaceAllDialogComponent } from './replace-all-dialog.component';
 import { ResultLineDirective } from './result-line.directive';
 import { LineResultRow, ResultRow, lineKeyOf, lineRowHeight, resultRowsOf, rowAt, rowTops } from './result-rows';
 import { ExpandDirection, SearchCoordinator, pathWithinRoot } from './search-coordinator';
-import { SearchFileResult, SearchLine } from './search-types';
-import { SearchStore } from './search.store';
+import { SearchFileResult, SearchLine, UnsearchedDocuments } from './search-types';
+import { FocusTarget, SearchStore } from './search.store';
 
 /** Heights of the rows of fixed height, and of each wrapped line of a line row. */
 const rowHeights = { header: 30, expandUp: 20, expandDown: 20, line: 20 } as const;
@@ -141,10 +141,8 @@ export class ProjectSearchComponent {
     const total = this.store.totalMatches();
     return `${total === 0 || this.store.activeMatchIndex() < 0 ? 0 : this.store.activeMatchIndex() + 1}/${total}`;
   });
-  readonly unsearchedNames = computed(() => {
-    const notice = this.store.unsearched();
-    return notice === null ? null : { name: notice.paths.map((path) => this.relativePath(path)).join(', '), detail: notice.construct };
-  });
+  readonly unsearchedNames = computed(() => this.namesOf(this.store.unsearched()));
+  readonly unreplacedNames = computed(() => this.namesOf(this.coordinator.unreplaceable()));
 
   // The results list draws only the rows in view; rows it has drawn keep their measured height.
   readonly rows = computed(() =>
@@ -208,17 +206,16 @@ export class ProjectSearchComponent {
       const timer = setTimeout(work, 0);
       destroyRef.onDestroy(() => clearTimeout(timer));
     };
+    // The newest request wins, at creation as at each change: a panel made after "Search in Files" puts
+    // the caret in the query box even when the replace row was asked for earlier, so that Enter searches.
     effect(() => {
       this.store.focusRequest();
-      later(() => this.queryInput()?.nativeElement.focus());
+      this.store.replaceFocusRequest();
+      this.store.filterFocusRequest();
+      const target = this.store.focusTarget();
+      later(() => this.focusBox(target));
     });
-    afterNextRender(() => this.queryInput()?.nativeElement.focus());
-    effect(() => {
-      if (this.store.replaceFocusRequest() > 0) later(() => this.replaceInput()?.nativeElement.focus());
-    });
-    effect(() => {
-      if (this.store.filterFocusRequest() > 0) later(() => this.includeInput()?.nativeElement.focus());
-    });
+    afterNextRender(() => this.focusBox(untracked(() => this.store.focusTarget())));
     effect(() => {
       const active = this.activeRef();
       if (active !== null) untracked(() => this.revealLine(lineKeyOf(active.path, active.line)));
@@ -239,6 +236,14 @@ export class ProjectSearchComponent {
       if (container !== undefined) observer.observe(container);
     });
     destroyRef.onDestroy(() => observer.disconnect());
+    // Keys the prompt's focus trap never sees (Ctrl+W, the tab keys) can take the panel away under it.
+    destroyRef.onDestroy(() => this.coordinator.cancelReplaceAll());
+  }
+
+  /** Focuses the box, or the query box while the box's row is not shown. */
+  private focusBox(target: FocusTarget): void {
+    const box = target === 'replace' ? this.replaceInput() : target === 'filter' ? this.includeInput() : undefined;
+    (box ?? this.queryInput())?.nativeElement.focus();
   }
 
   private onResize(): void {
@@ -310,6 +315,11 @@ export class ProjectSearchComponent {
       container.scrollTop = target;
       this.scrollTop.set(container.scrollTop);
     }
+  }
+
+  /** The parameters of a notice that names documents and the construct they were left alone for. */
+  private namesOf(notice: UnsearchedDocuments | null): { name: string; detail: string } | null {
+    return notice === null ? null : { name: notice.paths.map((path) => this.relativePath(path)).join(', '), detail: notice.construct };
   }
 
   protected relativePath(path: string): string {

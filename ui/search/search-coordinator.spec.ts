@@ -156,8 +156,8 @@ describe('SearchCoordinator', () => {
     await setup.search.confirmReplaceAll();
     expect(setup.h.fs.callsOf('replace_in_file').map((call) => [call.args[0], call.args[3]])).toEqual([
       ['/w/a.md', [1, 2]],
-      ['/w/b.md', null],
-      ['/w/c.md', null],
+      ['/w/b.md', [1]],
+      ['/w/c.md', [1]],
     ]);
     expect(setup.h.fs.content('/w/a.md')).toBe('dog dog\ncat');
     expect(setup.h.fs.content('/w/c.md')).toBe('dog');
@@ -165,6 +165,96 @@ describe('SearchCoordinator', () => {
     expect(setup.h.fs.callsOf('search_in_folder')).toHaveLength(2);
     expect(setup.h.search.error()).toBe('The file is not valid UTF-8 text');
     expect(setup.search.replaceAllPrompt()).toBeNull();
+  });
+
+  it('replaces with the query, replacement and ordinals fixed when asked, and runs a search typed meanwhile after it', async () => {
+    const workflows = [
+      { name: 'replace all', start: (setup: Setup) => (setup.search.requestReplaceAll(), setup.search.confirmReplaceAll()), replaced: ['/w/a.md', '/w/b.md', '/w/c.md'] },
+      { name: 'replace next', start: (setup: Setup) => setup.search.replaceNext(), replaced: ['/w/a.md'] },
+    ];
+    for (const workflow of workflows) {
+      const setup = await workspaceWith({ '/w/a.md': 'cat cow', '/w/b.md': 'cat cow', '/w/c.md': 'cat cow' });
+      await runQuery(setup, 'cat');
+      setup.h.search.setReplaceText('dog');
+      const gate = setup.h.fs.hold('replace_in_file');
+      const replacing = workflow.start(setup);
+      await tick();
+      setup.h.search.setQuery('cow');
+      const typed = setup.search.run();
+      setup.h.search.setReplaceText('bird');
+      gate.release();
+      await replacing;
+      await typed;
+      const calls = setup.h.fs.callsOf('replace_in_file').map((call) => [call.args[0], (call.args[1] as { query: string }).query, call.args[2], call.args[3]]);
+      expect([workflow.name, calls]).toEqual([workflow.name, workflow.replaced.map((path) => [path, 'cat', 'dog', [1]])]);
+      for (const path of workflow.replaced) expect(setup.h.fs.content(path)).toBe('dog cow');
+      const queries = setup.h.fs.callsOf('search_in_folder').map((call) => (call.args[0] as { query: string }).query);
+      expect([workflow.name, queries]).toEqual([workflow.name, ['cat', 'cat', 'cow']]);
+      expect([setup.h.search.submittedQuery(), setup.h.search.resultOptions()?.query, setup.h.search.totalMatches()]).toEqual(['cow', 'cow', 3]);
+      TestBed.resetTestingModule();
+    }
+  });
+
+  it('neither replaces nor counts a clean open tab whose expression the page cannot run, and names it', async () => {
+    const setup = await workspaceWith({ '/w/a.md': 'Ab', '/w/b.md': 'Ab' }, { '/w/b.md': 'Ab' });
+    // The backend's answer: the page's own engine, behind the fake, cannot run the expression.
+    const line = { line: 1, text: 'Ab', ranges: [[0, 1]] as [number, number][] };
+    setup.h.fs.searchResponse = { files: [{ path: '/w/a.md', lines: [line] }, { path: '/w/b.md', lines: [line] }], matchCount: 2, truncated: false };
+    await runQuery(setup, '\\p{Lu}', { isRegex: true });
+    expect(setup.h.search.totalMatches()).toBe(2);
+    expect(setup.search.unreplaceable()).toEqual({ paths: ['/w/b.md'], construct: '\\p{Lu}' });
+    setup.h.search.setReplaceText('x');
+    setup.search.requestReplaceAll();
+    expect(setup.search.replaceAllPrompt()).toEqual({ files: 1, matches: 1 });
+    await setup.search.confirmReplaceAll();
+    expect(setup.h.fs.callsOf('replace_in_file').map((call) => call.args[0])).toEqual(['/w/a.md']);
+    expect(setup.h.editor.buffers().get('/w/b.md')?.content).toBe('Ab');
+  });
+
+  it('replaces all exactly the matches the results show, on disk and in an open tab', async () => {
+    const cases = [
+      { name: 'white space never joins lines', query: '\\s+', text: 'foo  \nbar baz', result: 'foo-\nbar-baz' },
+      { name: 'empty matches are not replaced', query: 'x*', text: 'axb', result: 'a-b' },
+      { name: '"^" at every line start', query: '^#', text: '#a\n#b\n', result: '-a\n-b\n' },
+      { name: '"$" at every line end', query: 'b$', text: 'ab\nab\n', result: 'a-\na-\n' },
+    ];
+    for (const open of [false, true]) {
+      for (const c of cases) {
+        const setup = await workspaceWith({ '/w/a.md': c.text }, open ? { '/w/a.md': c.text } : {});
+        await runQuery(setup, c.query, { isRegex: true });
+        setup.h.search.setReplaceText('-');
+        setup.search.requestReplaceAll();
+        await setup.search.confirmReplaceAll();
+        const text = open ? setup.h.editor.buffers().get('/w/a.md')?.content : setup.h.fs.content('/w/a.md');
+        expect([c.name, open, text]).toEqual([c.name, open, c.result]);
+        TestBed.resetTestingModule();
+      }
+    }
+  });
+
+  it('replaces all no further than the match cap of the results', async () => {
+    const setup = await workspaceWith({ '/w/a.md': 'x '.repeat(6000), '/w/b.md': 'x '.repeat(6000) });
+    await runQuery(setup, 'x');
+    setup.h.search.setReplaceText('y');
+    setup.search.requestReplaceAll();
+    await setup.search.confirmReplaceAll();
+    const count = (path: string, letter: string): number => (setup.h.fs.content(path) ?? '').split(letter).length - 1;
+    expect([count('/w/a.md', 'y'), count('/w/b.md', 'y'), count('/w/b.md', 'x')]).toEqual([6000, 4000, 2000]);
+  });
+
+  it('forgets an open replace-all prompt when another folder is opened or the folder is closed', async () => {
+    for (const leave of [(h: Harness) => h.openFolder('/v'), (h: Harness) => h.coordinator.closeFolder()]) {
+      const setup = await workspaceWith({ '/w/a.md': 'cat', '/v/b.md': 'cat' });
+      setup.h.fs.addDir('/v');
+      await runQuery(setup, 'cat');
+      setup.search.requestReplaceAll();
+      expect(setup.search.replaceAllPrompt()).not.toBeNull();
+      await leave(setup.h);
+      expect(setup.search.replaceAllPrompt()).toBeNull();
+      await setup.search.confirmReplaceAll();
+      expect(setup.h.fs.callsOf('replace_in_file')).toHaveLength(0);
+      TestBed.resetTestingModule();
+    }
   });
 
   it('passes the truncation of the answer on to the panel', async () => {

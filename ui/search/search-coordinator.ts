@@ -1,4 +1,4 @@
-import { Injectable, inject, signal } from '@angular/core';
+import { Injectable, computed, inject, signal } from '@angular/core';
 import { TranslocoService } from '@jsverse/transloco';
 
 import { SettingsStore } from '../preferences/settings.store';
@@ -20,6 +20,12 @@ export interface ReplaceAllPrompt {
 }
 
 export type ExpandDirection = 'up' | 'down';
+
+/** What one replace workflow replaces with, fixed when the user asks for it. */
+export interface ReplaceSettings {
+  readonly options: SearchOptions;
+  readonly replacement: string;
+}
 
 /** The answer of a run with the unsaved documents laid over it. */
 export interface OverlaidResults {
@@ -50,12 +56,38 @@ export class SearchCoordinator {
   private readonly transloco = inject(TranslocoService);
 
   private readonly searchTokenState = signal(0);
-  private readonly replaceAllPromptState = signal<ReplaceAllPrompt | null>(null);
+  /** The prompt and the results it counted. */
+  private readonly replaceAllPromptState = signal<{ prompt: ReplaceAllPrompt; files: readonly SearchFileResult[] } | null>(null);
+
+  /** The replace workflow under way, its search again and a search typed meanwhile included. */
+  private replaceWork: Promise<void> | null = null;
+  /** The options of the newest search asked for while a replace ran; it runs once the replace has ended. */
+  private deferredRun: SearchOptions | null = null;
 
   /** The number of the newest run; answers of older runs are dropped. */
   readonly searchToken = this.searchTokenState.asReadonly();
-  /** While set, the panel shows the replace-all confirmation. */
-  readonly replaceAllPrompt = this.replaceAllPromptState.asReadonly();
+  /**
+   * While set, the panel shows the replace-all confirmation. It belongs to the results it counted: once
+   * the store holds others (the workspace reset it for another folder, or it was closed), it is gone.
+   */
+  readonly replaceAllPrompt = computed(() => {
+    const state = this.replaceAllPromptState();
+    return state !== null && state.files === this.store.files() ? state.prompt : null;
+  });
+
+  /**
+   * The result files open in a tab while the page cannot run the expression of the run on screen: a
+   * replace leaves their text alone, so the prompt does not count them.
+   */
+  readonly unreplaceable = computed<UnsearchedDocuments | null>(() => {
+    const options = this.store.resultOptions();
+    if (options === null) return null;
+    const expression = buildSearchRegex(options);
+    if (expression.kind === 'regex') return null;
+    const open = new Set(this.workspace.openTabs());
+    const paths = this.store.visibleFiles().map((file) => file.path).filter((path) => open.has(path));
+    return paths.length > 0 ? { paths, construct: expression.construct } : null;
+  });
 
   /** Opens the search tab and focuses the query box. */
   async open(): Promise<void> {
@@ -77,8 +109,19 @@ export class SearchCoordinator {
     return this.workspace.activePath() === searchKey;
   }
 
-  /** Searches with the options in the panel, or with the given ones (a run again after a replace). */
+  /**
+   * Searches with the options in the panel, or with the given ones. While a replace runs, the search
+   * waits until it (and its own search again) has ended: its answer would change the results that the
+   * replace's search again then throws away.
+   */
   async run(options: SearchOptions = this.store.options()): Promise<void> {
+    if (this.replaceWork === null) return this.search(options);
+    if (!this.workspace.isFolderOpen() || options.query === '') return;
+    this.deferredRun = options;
+    await this.replaceWork;
+  }
+
+  private async search(options: SearchOptions): Promise<void> {
     if (!this.workspace.isFolderOpen() || options.query === '') return;
     const token = this.searchTokenState() + 1;
     this.searchTokenState.set(token);
@@ -138,23 +181,56 @@ export class SearchCoordinator {
   async replaceNext(): Promise<void> {
     const active = this.store.activeMatch();
     if (active === null || this.store.replacing() || this.store.searching()) return;
+    if (this.unreplaceable()?.paths.includes(active.path)) return;
     const ordinal = this.store.occurrenceOfMatch(active);
     if (ordinal === 0) return;
     const index = this.store.activeMatchIndex();
+    const settings = this.replaceSettings();
+    await this.exclusively(async () => {
+      try {
+        await this.replaceInTarget(active.path, [ordinal], settings);
+        await this.rerunKeepingSelection(index, settings.options);
+      } catch (failure) {
+        this.store.setError(this.describeError(failure));
+      }
+    });
+  }
+
+  /** The options of the run on screen and the replacement in its box, as they are now. */
+  private replaceSettings(): ReplaceSettings {
+    return { options: this.store.resultOptions() ?? this.store.options(), replacement: this.store.replaceText() };
+  }
+
+  /** Runs one replace workflow with `replacing` set, then the newest search asked for meanwhile. */
+  private async exclusively(workflow: () => Promise<void>): Promise<void> {
     this.store.setReplacing(true);
-    try {
-      await this.replaceInTarget(active.path, [ordinal]);
-      await this.rerunKeepingSelection(index);
-    } catch (failure) {
-      this.store.setError(this.describeError(failure));
-    } finally {
-      this.store.setReplacing(false);
-    }
+    const work = (async () => {
+      try {
+        await workflow();
+      } finally {
+        this.store.setReplacing(false);
+        this.replaceWork = null;
+      }
+      const deferred = this.deferredRun;
+      this.deferredRun = null;
+      if (deferred !== null) await this.search(deferred);
+    })();
+    this.replaceWork = work;
+    await work;
+  }
+
+  /** The visible result files that a replace changes. */
+  private replaceableFiles(): SearchFileResult[] {
+    const left = new Set(this.unreplaceable()?.paths);
+    return this.store.visibleFiles().filter((file) => !left.has(file.path));
   }
 
   requestReplaceAll(): void {
     if (this.store.totalMatches() === 0 || this.store.replacing() || this.store.searching()) return;
-    this.replaceAllPromptState.set({ files: this.store.visibleFiles().length, matches: this.store.totalMatches() });
+    const files = this.replaceableFiles();
+    const matches = files.reduce((sum, file) => sum + this.store.remainingFileMatches(file), 0);
+    if (matches === 0) return;
+    this.replaceAllPromptState.set({ prompt: { files: files.length, matches }, files: this.store.files() });
   }
 
   cancelReplaceAll(): void {
@@ -163,37 +239,35 @@ export class SearchCoordinator {
 
   /** Replaces every match shown, file after file; a failing file does not stop the others. */
   async confirmReplaceAll(): Promise<void> {
-    const prompt = this.replaceAllPromptState();
+    const prompt = this.replaceAllPrompt();
     this.replaceAllPromptState.set(null);
     if (prompt === null || this.store.replacing()) return;
-    this.store.setReplacing(true);
-    try {
-      const targets = this.store.visibleFiles().map((file) => ({
-        path: file.path,
-        ordinals: this.store.occurrencesForReplace(file.path),
-      }));
+    const settings = this.replaceSettings();
+    const targets = this.replaceableFiles().map((file) => ({
+      path: file.path,
+      ordinals: this.store.occurrencesForReplace(file.path),
+    }));
+    await this.exclusively(async () => {
       let firstFailure: { failure: unknown } | null = null;
       for (const target of targets) {
         try {
-          await this.replaceInTarget(target.path, target.ordinals);
+          await this.replaceInTarget(target.path, target.ordinals, settings);
         } catch (failure) {
           firstFailure ??= { failure };
         }
       }
-      await this.rerunKeepingSelection(0);
+      await this.rerunKeepingSelection(0, settings.options);
       if (firstFailure !== null) this.store.setError(this.describeError(firstFailure.failure));
-    } finally {
-      this.store.setReplacing(false);
-    }
+    });
   }
 
   /**
-   * Replaces in one file with the options of the run on screen and the replacement in its box: an
-   * open tab in memory (it becomes unsaved), any other file on disk. `ordinals` null is every match.
+   * Replaces in one file, by default with the options of the run on screen and the replacement in its
+   * box: an open tab in memory (it becomes unsaved), any other file on disk. `ordinals` null is every
+   * match.
    */
-  async replaceInTarget(path: string, ordinals: readonly number[] | null): Promise<void> {
-    const options = this.store.resultOptions() ?? this.store.options();
-    const replacement = this.store.replaceText();
+  async replaceInTarget(path: string, ordinals: readonly number[] | null, settings = this.replaceSettings()): Promise<void> {
+    const { options, replacement } = settings;
     if (!this.workspace.openTabs().includes(path)) {
       await this.fs.replaceInFile(path, options, replacement, ordinals);
       return;
@@ -211,9 +285,9 @@ export class SearchCoordinator {
     if (outcome.count > 0) this.editor.updateBufferContent(path, outcome.text);
   }
 
-  /** Runs the search of the results on screen again and selects the same position. */
-  async rerunKeepingSelection(index: number): Promise<void> {
-    await this.run(this.store.resultOptions() ?? this.store.options());
+  /** Runs the search of the results on screen (or the given one) again and selects the same position. */
+  async rerunKeepingSelection(index: number, options = this.store.resultOptions() ?? this.store.options()): Promise<void> {
+    await this.search(options);
     const total = this.store.totalMatches();
     if (total > 0) this.store.setActiveMatch(Math.min(Math.max(index, 0), total - 1));
   }

@@ -15,7 +15,9 @@ export type DialectTranslation =
   | { readonly kind: 'unsupported'; readonly construct: string };
 
 const wordItems = '\\p{L}\\p{M}\\p{Nd}\\p{Pc}';
-const spaceItems = '\\t\\n\\v\\f\\r\\p{Z}';
+// White space as the backend's engine has it: separators, the horizontal and vertical blanks (U+180E and
+// U+0085 among them).
+const spaceItems = '\\t\\n\\v\\f\\r\\x85\\u180e\\p{Z}';
 const horizontalItems = '\\t \\u00a0\\u1680\\u180e\\u2000-\\u200a\\u202f\\u205f\\u3000';
 const verticalItems = '\\n\\v\\f\\r\\x85\\u2028\\u2029';
 const word = `[${wordItems}]`;
@@ -46,10 +48,69 @@ export function escapeForBrowser(text: string, inClass = false): string {
   return out;
 }
 
-/** One item of a class: what goes between the brackets, or a set that can only be negated there. */
+/**
+ * One item of a class: what goes between the brackets, or a set that can only be negated there; for a
+ * single character, its code point.
+ */
 interface ClassItem {
   readonly items: string;
   readonly negatedItems?: string;
+  readonly literal?: number;
+}
+
+/** Every case class with more than one member under simple case folding, by member; made when first needed. */
+let caseClasses: Map<number, readonly number[]> | null = null;
+
+function caseClassesByMember(): Map<number, readonly number[]> {
+  if (caseClasses !== null) return caseClasses;
+  const parent = new Map<number, number>();
+  const root = (c: number): number => {
+    let r = c;
+    while (parent.has(r) && parent.get(r) !== r) r = parent.get(r)!;
+    return r;
+  };
+  // Every cased character is below U+20000; its upper- or lower-case form is in its class when the
+  // form maps back to it, or else when the engine's own folding of single characters says so (the long
+  // s and the capital S are, the dotless i and the capital I are not).
+  const cased = /\p{Changes_When_Casemapped}/u;
+  for (let c = 0; c < 0x20000; c++) {
+    if (c >= 0xd800 && c <= 0xdfff) continue;
+    const ch = String.fromCodePoint(c);
+    if (!cased.test(ch)) continue;
+    const lower = ch.toLowerCase();
+    for (const [other, back] of [
+      [lower, lower.toUpperCase()],
+      [ch.toUpperCase(), ch.toUpperCase().toLowerCase()],
+    ]) {
+      const d = other.codePointAt(0)!;
+      if (other === ch || other !== String.fromCodePoint(d)) continue;
+      if (back !== ch && !new RegExp(`^${escapeForBrowser(ch)}$`, 'iu').test(other)) continue;
+      const [a, b] = [root(c), root(d)];
+      if (a !== b) parent.set(a, b);
+      if (!parent.has(b)) parent.set(b, b);
+    }
+  }
+  const members = new Map<number, number[]>();
+  for (const c of parent.keys()) {
+    const r = root(c);
+    const list = members.get(r) ?? [];
+    list.push(c);
+    members.set(r, list);
+  }
+  caseClasses = new Map();
+  for (const list of members.values()) for (const c of list) caseClasses.set(c, list);
+  return caseClasses;
+}
+
+/** The class items for the members of the case classes of the ranges' characters that lie outside every range. */
+function caseMembersOutside(ranges: readonly [number, number][]): string {
+  const inside = (c: number): boolean => ranges.some(([from, to]) => c >= from && c <= to);
+  const extra = new Set<number>();
+  for (const [c, list] of caseClassesByMember()) {
+    if (!inside(c)) continue;
+    for (const member of list) if (!inside(member)) extra.add(member);
+  }
+  return [...extra].map((c) => escapeForBrowser(String.fromCodePoint(c), true)).join('');
 }
 
 const generalCategories = new Set(
@@ -309,7 +370,7 @@ class Translator {
     const special: Record<string, string> = {
       any: '\\p{Any}',
       xan: '\\p{L}\\p{N}',
-      xwd: `${wordItems}`,
+      xwd: '\\p{L}\\p{N}_',
       xps: spaceItems,
       xsp: spaceItems,
     };
@@ -326,12 +387,13 @@ class Translator {
       .split(/[\s_]+/)
       .map((part) => part.charAt(0).toUpperCase() + part.slice(1).toLowerCase())
       .join('_');
+    // A bare script name stands for the script's extensions too ("ー" and "々" count as Katakana and Han).
     try {
-      new RegExp(`\\p{Script=${script}}`, 'u');
+      new RegExp(`\\p{Script_Extensions=${script}}`, 'u');
     } catch {
       throw new Unsupported(this.src.slice(start, this.pos));
     }
-    return { items: `\\p{Script=${script}}` };
+    return { items: `\\p{Script_Extensions=${script}}` };
   }
 
   private group(): void {
@@ -408,9 +470,17 @@ class Translator {
     if (negated) i++;
     const items: string[] = [];
     const negatedSets: string[] = [];
+    // The ranges of the class, by code point: the previous single character, and the start of a range
+    // whose "-" has been read.
+    const ranges: [number, number][] = [];
+    let previous: number | null = null;
+    let rangeFrom: number | null = null;
     const add = (item: ClassItem): void => {
       if (item.negatedItems !== undefined) negatedSets.push(item.negatedItems);
       else items.push(item.items);
+      if (rangeFrom !== null && item.literal !== undefined) ranges.push([rangeFrom, item.literal]);
+      previous = rangeFrom === null ? (item.literal ?? null) : null;
+      rangeFrom = null;
     };
     if (this.at(i) === ']') {
       items.push('\\]');
@@ -424,10 +494,12 @@ class Translator {
         add(this.posixClass());
       } else if (this.src[i] === '-') {
         items.push('-');
+        rangeFrom = previous !== null && this.at(i + 1) !== ']' ? previous : null;
+        previous = null;
         this.pos++;
       } else {
         const ch = this.charAt(i);
-        items.push(escapeForBrowser(ch, true));
+        add({ items: escapeForBrowser(ch, true), literal: ch.codePointAt(0) });
         this.pos += ch.length;
       }
       i = this.pos;
@@ -435,6 +507,9 @@ class Translator {
     this.pos = start;
     if (i >= this.src.length) this.unsupported(1);
     this.pos = i + 1;
+    // The browser folds the ends of a range but not every member of the case class of each character in
+    // it ("[a-z]" missing the Kelvin sign and the long s): those members are listed one by one.
+    if (this.state.ignoreCase && ranges.length > 0) items.push(caseMembersOutside(ranges));
     const body = items.join('');
     if (negatedSets.length === 0) {
       this.out += `[${negated ? '^' : ''}${body}]`;
@@ -468,13 +543,13 @@ class Translator {
     }
     if (n === 'b') {
       this.pos += 2;
-      return { items: '\\x08' };
+      return { items: '\\x08', literal: 8 };
     }
     if (n === 'Q') return { items: escapeForBrowser(this.quoted(), true) };
     if (n === 'p' || n === 'P') return this.property();
     const literal = this.literalEscape();
     if (literal === null) this.unsupported(2);
-    return { items: escapeForBrowser(literal, true) };
+    return { items: escapeForBrowser(literal, true), literal: literal.codePointAt(0) };
   }
 
   private posixClass(): ClassItem {

@@ -1,45 +1,9 @@
 import table from '../../tests/ruvo/search_cases.json';
 import { parseGlobList } from './glob-list';
-import { buildSearchRegex, groupBlocks, replaceInText, searchText, splitLines } from './search-memory';
-import { SearchLine, SearchOptions } from './search-types';
+import { groupBlocks, splitLines } from './search-memory';
+import { SearchLine } from './search-types';
 import { expandTemplate } from './search-template';
-
-/**
- * The shared table of search cases drives the in-memory search as it drives the backend's. A case
- * marked `"engine": "backend"` cannot reach the panel (a compile error answers before any
- * in-memory search runs); a case with `ui` lists what the panel keeps different on purpose.
- */
-
-interface Differences {
-  readonly why: string;
-  readonly lines?: unknown[][];
-  readonly unsupported?: string;
-  readonly result?: string;
-  readonly replacedCount?: number;
-}
-
-interface SharedCase {
-  readonly name: string;
-  readonly query: string;
-  readonly caseSensitive: boolean;
-  readonly wholeWord: boolean;
-  readonly isRegex: boolean;
-  readonly text: string;
-  readonly engine?: string;
-  readonly error?: string;
-  readonly ui?: Differences;
-}
-
-interface SearchCase extends SharedCase {
-  readonly lines?: unknown[][];
-}
-
-interface ReplaceCase extends SharedCase {
-  readonly replacement: string;
-  readonly occurrences: number[] | null;
-  readonly result?: string;
-  readonly replacedCount?: number;
-}
+import { SearchTable, replaceOutcome, replaceRows, searchOutcome, searchRows } from './testing/search-table';
 
 interface GlobCase {
   readonly name: string;
@@ -56,45 +20,13 @@ interface LinesCase {
   readonly ui?: { readonly why: string; readonly lines: string[] };
 }
 
-const cases = table as unknown as {
-  search: SearchCase[];
-  searchDialect?: SearchCase[];
-  replace: ReplaceCase[];
-  replaceDialect?: ReplaceCase[];
-  globs?: GlobCase[];
-  lines?: LinesCase[];
-};
-
-function optionsOf(c: SharedCase): SearchOptions {
-  return { query: c.query, caseSensitive: c.caseSensitive, wholeWord: c.wholeWord, isRegex: c.isRegex, includeGlobs: '', excludeGlobs: '' };
-}
-
-function shown(lines: readonly SearchLine[]): unknown[] {
-  return lines.map((line) => [line.line, line.ranges.map(([start, end]) => [start, end])]);
-}
-
-function compiled(c: SharedCase): RegExp | null {
-  const expression = buildSearchRegex(optionsOf(c));
-  if (c.ui?.unsupported !== undefined) {
-    expect(expression).toEqual({ kind: 'unsupported', construct: c.ui.unsupported });
-    return null;
-  }
-  if (expression.kind === 'unsupported') throw new Error(`unsupported: ${expression.construct}`);
-  return expression.regex;
-}
+const cases = table as unknown as SearchTable & { globs?: GlobCase[]; lines?: LinesCase[] };
 
 describe('the shared search table in memory', () => {
-  for (const c of [...cases.search, ...(cases.searchDialect ?? [])]) {
-    if (c.engine === 'backend') continue;
+  for (const c of searchRows(cases)) {
     it(c.name, () => {
-      const regex = compiled(c);
-      if (regex === null) return;
-      const lines = searchText(c.text, regex);
-      const expected = c.ui?.lines ?? c.lines ?? [];
-      expect(shown(lines)).toEqual(expected.map((line) => [line[0], line[1]]));
-      for (const line of expected) {
-        if (line.length > 2) expect(lines.find((entry) => entry.line === line[0])?.text).toBe(line[2]);
-      }
+      const outcome = searchOutcome(c);
+      expect(outcome.got).toEqual(outcome.want);
     });
   }
 
@@ -107,13 +39,10 @@ describe('the shared search table in memory', () => {
 });
 
 describe('the shared replace table in memory', () => {
-  for (const c of [...cases.replace, ...(cases.replaceDialect ?? [])]) {
-    if (c.engine === 'backend') continue;
+  for (const c of replaceRows(cases)) {
     it(c.name, () => {
-      const regex = compiled(c);
-      if (regex === null) return;
-      const outcome = replaceInText(c.text, regex, c.replacement, c.isRegex, c.occurrences);
-      expect(outcome).toEqual({ text: c.ui?.result ?? c.result, count: c.ui?.replacedCount ?? c.replacedCount });
+      const outcome = replaceOutcome(c);
+      expect(outcome.got).toEqual(outcome.want);
     });
   }
 });

@@ -51,7 +51,7 @@ describe('SearchStore', () => {
   });
 
   it('numbers occurrences over all ranges, dismissed ones included', () => {
-    expect(store.occurrencesForReplace('/w/a.md')).toBeNull();
+    expect(store.occurrencesForReplace('/w/a.md')).toEqual([1, 2, 3]);
     store.dismissedKeys();
     store.dismissLine('/w/a.md', 3);
     expect(store.occurrencesForReplace('/w/a.md')).toEqual([1, 2]);

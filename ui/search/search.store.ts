@@ -13,6 +13,9 @@ export interface ShownRun {
 
 const noRun: ShownRun = { options: null, unsearched: null };
 
+/** The box that the newest focus request named. */
+export type FocusTarget = 'query' | 'replace' | 'filter';
+
 export interface SearchState {
   query: string;
   /** The query of the last run; null before the first run. */
@@ -38,6 +41,8 @@ export interface SearchState {
   filterFocusRequest: number;
   fileLineCounts: ReadonlyMap<string, number>;
   dismissedKeys: ReadonlySet<string>;
+  /** The box of the newest of the three focus requests: the one a panel made now focuses. */
+  focusTarget: FocusTarget;
   /** The options of the run whose results are shown; replaces use these, not the boxes' current ones. */
   resultOptions: SearchOptions | null;
   /** Unsaved documents of the shown run whose text the page could not search. */
@@ -69,6 +74,7 @@ function initialSearchState(): SearchState {
     filterFocusRequest: 0,
     fileLineCounts: new Map<string, number>(),
     dismissedKeys: new Set<string>(),
+    focusTarget: 'query',
     resultOptions: null,
     unsearched: null,
   };
@@ -226,21 +232,23 @@ export const SearchStore = signalStore(
         }
         return 0;
       },
-      /** Ordinals of the file's matches still to replace; null means every match. */
+      /**
+       * Ordinals of the file's matches still to replace, numbered as the results number them; a list even
+       * when nothing was dismissed, as every match of the file's text (null) can be more than were shown.
+       * Null only for a file not among the results.
+       */
       occurrencesForReplace(path: string): number[] | null {
         const file = fileOf(path);
         if (file === undefined) return null;
         const kept: number[] = [];
         let ordinal = 0;
-        let anyDismissed = false;
         for (const line of file.lines) {
           line.ranges.forEach((_, index) => {
             ordinal++;
-            if (store.dismissedKeys().has(matchKey(path, line.line, index))) anyDismissed = true;
-            else kept.push(ordinal);
+            if (!store.dismissedKeys().has(matchKey(path, line.line, index))) kept.push(ordinal);
           });
         }
-        return anyDismissed ? kept : null;
+        return kept;
       },
       dismissLine(path: string, lineNumber: number): void {
         const line = fileOf(path)?.lines.find((entry) => entry.line === lineNumber);
@@ -253,17 +261,17 @@ export const SearchStore = signalStore(
         dismiss(path, file.lines);
       },
       requestFocus(): void {
-        patchState(store, { focusRequest: store.focusRequest() + 1 });
+        patchState(store, { focusRequest: store.focusRequest() + 1, focusTarget: 'query' });
       },
       setReplaceText(replaceText: string): void {
         patchState(store, { replaceText });
       },
       showReplace(): void {
-        patchState(store, { replaceVisible: true, replaceFocusRequest: store.replaceFocusRequest() + 1 });
+        patchState(store, { replaceVisible: true, replaceFocusRequest: store.replaceFocusRequest() + 1, focusTarget: 'replace' });
       },
       toggleReplaceVisible(): void {
         if (store.replaceVisible()) patchState(store, { replaceVisible: false });
-        else patchState(store, { replaceVisible: true, replaceFocusRequest: store.replaceFocusRequest() + 1 });
+        else patchState(store, { replaceVisible: true, replaceFocusRequest: store.replaceFocusRequest() + 1, focusTarget: 'replace' });
       },
       setReplacing(replacing: boolean): void {
         patchState(store, { replacing });
@@ -276,7 +284,7 @@ export const SearchStore = signalStore(
       },
       toggleFiltersVisible(): void {
         if (store.filtersVisible()) patchState(store, { filtersVisible: false });
-        else patchState(store, { filtersVisible: true, filterFocusRequest: store.filterFocusRequest() + 1 });
+        else patchState(store, { filtersVisible: true, filterFocusRequest: store.filterFocusRequest() + 1, focusTarget: 'filter' });
       },
       reset(): void {
         patchState(store, initialSearchState());
