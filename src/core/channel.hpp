@@ -13,11 +13,14 @@
 namespace app_lib {
 
 // Implemented by the host (the web-view shell, the headless runner). send() never blocks: a message
-// that cannot be delivered is dropped and the sender goes on.
+// that cannot be delivered is dropped and the sender goes on. A sender that can wait (a terminal's
+// reader, which leaves its output in the terminal meanwhile) asks for room first, so that the host
+// never holds more than it can hand on; a host without a bound answers at once.
 class ChannelSink {
  public:
   virtual ~ChannelSink() = default;
   virtual void send(std::uint32_t channel_id, const Json& message) = 0;
+  virtual void wait_for_room() {}
 };
 
 class Channel {
@@ -26,6 +29,9 @@ class Channel {
   std::uint32_t id() const { return id_; }
   void send(const Json& message) const {
     if (sink_) sink_->send(id_, message);
+  }
+  void wait_for_room() const {
+    if (sink_) sink_->wait_for_room();
   }
 
  private:

@@ -53,6 +53,8 @@ void run_reader(std::shared_ptr<Registry> registry, std::uint32_t id, pid_t pid,
   };
 
   for (bool stopping = false; !stopping;) {
+    // Output the page has not taken yet stays in the terminal, and the shell waits for it.
+    channel.wait_for_room();
     std::array<pollfd, 2> wanted{pollfd{reader.get(), POLLIN, 0}, pollfd{registry->stop.get(), POLLIN, 0}};
     if (poll(wanted.data(), wanted.size(), -1) < 0) {
       if (errno == EINTR) continue;

@@ -81,7 +81,7 @@ std::string extension_pattern(const std::string& extension) {
 }
 
 Json DialogAnswers::next() {
-  const auto text = read_whole_file(file_);
+  const auto text = read_whole_file(file_).text;
   const std::size_t index = used_++;
   if (!text) return nullptr;
   const Json answers = Json::parse(*text, nullptr, false);

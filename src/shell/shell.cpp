@@ -25,6 +25,7 @@
 #include "shell/main_thread.hpp"
 #include "shell/main_thread_ref.hpp"
 #include "shell/page_channels.hpp"
+#include "shell/page_queue.hpp"
 #include "shell/plugin.hpp"
 #include "shell/plugins.hpp"
 #include "shell/relaunch.hpp"
@@ -178,15 +179,11 @@ struct Shell::Impl final : AppHandle, PluginHost {
   EventRegistry event_registry;
   PluginTable plugin_table;
 
-  // Messages for the page: callback id and message, tagged with the page generation they belong to.
-  struct Pending {
-    std::uint64_t generation;
-    std::uint32_t callback;
-    Json message;
-  };
-  std::mutex pending_mutex;
-  std::vector<Pending> pending;
-  bool delivery_scheduled = false;
+  // Messages for the page, tagged with the page generation they belong to. A terminal's reader waits
+  // while kPageBacklog of them are queued or with the page; the page gets kPageBatch at a time.
+  static constexpr std::size_t kPageBacklog = 256;
+  static constexpr std::size_t kPageBatch = 32;
+  std::shared_ptr<PageQueue> page_queue = std::make_shared<PageQueue>(kPageBacklog, kPageBatch);
   std::atomic<std::uint64_t> generation{1};
 
   std::unique_ptr<BridgeLanes> lanes;
@@ -237,42 +234,68 @@ struct Shell::Impl final : AppHandle, PluginHost {
 
   // ---- page delivery ----
   void post_to_page(std::uint64_t page, std::uint32_t callback, Json message) {
-    bool schedule = false;
-    {
-      const std::lock_guard lock(pending_mutex);
-      pending.push_back(Pending{page, callback, std::move(message)});
-      schedule = !std::exchange(delivery_scheduled, true);
-    }
-    if (schedule) run_on_main([this] { deliver(); });
+    if (page_queue->push(PageMessage{page, callback, std::move(message)})) run_on_main([this] { deliver(); });
   }
 
-  void deliver() {
-    std::vector<Pending> batch;
-    {
-      const std::lock_guard lock(pending_mutex);
-      batch.swap(pending);
-      delivery_scheduled = false;
+  // Hands the page its next batch once it has run the one before; `everything` hands over every queued
+  // message now, batch after batch (an answer goes after the messages its call sent).
+  void deliver(bool everything = false) {
+    while (auto batch = page_queue->take(everything)) {
+      const std::size_t count = batch->messages.size();
+      if (!send_batch(std::move(batch->messages), batch->epoch)) {
+        page_queue->done(batch->epoch, count);
+        continue;
+      }
+      if (!everything) return;
     }
-    if (!view) return;
+  }
+
+  // What a batch given to the page carries back when the page has run it; the shell may be gone by then.
+  std::shared_ptr<Impl*> self = std::make_shared<Impl*>(this);
+  struct BatchReceipt {
+    std::weak_ptr<Impl*> shell;
+    std::uint64_t epoch;
+    std::size_t count;
+  };
+
+  // Answers whether the batch went to the page (none of it may be for the page now shown).
+  bool send_batch(std::vector<PageMessage> messages, std::uint64_t epoch) {
+    if (!view) return false;
+    const std::size_t count = messages.size();
     const auto current = generation.load();
     Json list = Json::array();
-    for (auto& item : batch) {
+    for (auto& item : messages) {
       if (item.generation != current) continue;
       list.push_back(Json::array({item.callback, std::move(item.message)}));
     }
-    if (list.empty()) return;
+    if (list.empty()) return false;
     const std::string text = to_json_text(list);
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&builder, "{sv}", "batch", g_variant_new_string(text.c_str()));
     webkit_web_view_call_async_javascript_function(
         view, "if (window.__RUVO_BRIDGE__) window.__RUVO_BRIDGE__.__deliver(batch);", -1,
-        g_variant_builder_end(&builder), nullptr, nullptr, nullptr, nullptr, nullptr);
+        g_variant_builder_end(&builder), nullptr, nullptr, nullptr, &Impl::on_batch_run,
+        new BatchReceipt{self, epoch, count});
+    return true;
+  }
+
+  static void on_batch_run(GObject* source, GAsyncResult* result, gpointer data) {
+    const std::unique_ptr<BatchReceipt> receipt(static_cast<BatchReceipt*>(data));
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error))
+      g_object_unref(value);
+    g_clear_error(&error);
+    const auto shell = receipt->shell.lock();
+    if (!shell) return;
+    (*shell)->page_queue->done(receipt->epoch, receipt->count);
+    (*shell)->deliver();
   }
 
   // What the page channels post into: this shell until it is destroyed.
   std::shared_ptr<PageGate> gate = std::make_shared<PageGate>(
-      [this](std::uint64_t page, std::uint32_t channel, const Json& message) { post_to_page(page, channel, message); });
+      [this](std::uint64_t page, std::uint32_t channel, const Json& message) { post_to_page(page, channel, message); },
+      page_queue);
 
   void emit(std::string_view event, const Json& payload) override {
     for (const auto& listener : event_registry.listeners_of(event)) {
@@ -487,6 +510,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
   void forget_page() {
     generation.fetch_add(1);
     event_registry.clear();
+    page_queue->forget_handed();
   }
 
   // The page's process ended under it (it crashed, or went past the memory limit). Its listeners went with
@@ -586,7 +610,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
 
   // Messages a call sent on its channel before it answered reach the page before its answer.
   void answer_after_messages(WebKitURISchemeRequest* request, WireAnswer answer) {
-    deliver();
+    deliver(true);
     finish_wire(request, std::move(answer));
   }
 
@@ -603,7 +627,9 @@ struct Shell::Impl final : AppHandle, PluginHost {
       lanes->resume();
       return Error{"restart failed: " + status.error()};
     }
-    // The new process starts with nothing of this one running (terminals, watches).
+    // The new process starts with nothing of this one running (terminals, watches). Their readers
+    // wait for no page meanwhile: the main thread delivers nothing until the restart is over.
+    page_queue->release();
     if (on_event) on_event(*owner, RunEvent{RunEvent::Kind::Exit, {}, {}});
     flush_everything();
     const bool released = bus_name(false);
@@ -615,6 +641,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
     const int error = errno;
     if (released) bus_name(true);
     if (on_event) on_event(*owner, RunEvent{RunEvent::Kind::Resumed, {}, {}});
+    page_queue->pace();
     lanes->resume();
     return Error{"restart failed: " + support::system_error_text(error)};
   }
@@ -753,6 +780,7 @@ int Shell::run(RunEventHandler on_event) {
   g_source_remove(term);
   g_source_remove(interrupt);
   impl.flush_everything();
+  impl.page_queue->release();  // the page gets nothing more: the terminals' readers must not wait for it
   if (impl.on_event) impl.on_event(*this, RunEvent{RunEvent::Kind::Exit, {}, {}});
   impl.lanes.reset();
   return status != 0 ? status : impl.exit_status;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shell/atomic_file.hpp"
+#include "shell/stored_json.hpp"
 
 namespace app_lib::shell {
 namespace {
@@ -36,12 +37,6 @@ std::string store_file_text(const Json& values) {
   return sorted(values).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Json store_values_from_text(std::string_view text) {
-  Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) return Json::object();
-  return parsed;
-}
-
 bool is_bare_file_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
@@ -57,7 +52,9 @@ Result<std::uint32_t> StoreSet::load(std::string_view name, std::optional<int> a
     Store store;
     store.file = folder_ + "/" + std::string(name);
     store.auto_save_ms = auto_save_ms;
-    if (auto text = read_whole_file(store.file)) store.values = store_values_from_text(*text);
+    auto values = read_stored_json_object(store.file, "store file");
+    if (!values) return std::move(values).take_error();
+    store.values = std::move(values).value();
     it = stores_.emplace(std::string(name), std::move(store)).first;
   }
   const std::uint32_t rid = resources_.add(std::make_shared<StoreHandle>(it->first));
@@ -80,8 +77,9 @@ Store* StoreSet::find(std::uint32_t rid) {
 Status StoreSet::reload(std::uint32_t rid) {
   Store* store = find(rid);
   if (!store) return Error{"store not found"};
-  const auto text = read_whole_file(store->file);
-  store->values = text ? store_values_from_text(*text) : Json::object();
+  auto values = read_stored_json_object(store->file, "store file");
+  if (!values) return std::move(values).take_error();
+  store->values = std::move(values).value();
   store->dirty = false;
   return ok_status();
 }

@@ -26,9 +26,6 @@ struct Store {
 // The text a store file holds: members in ascending key order at every level, indented by two.
 std::string store_file_text(const Json& values);
 
-// The values a store file's text holds; an empty object for anything but a JSON object.
-Json store_values_from_text(std::string_view text);
-
 // Only a bare file name is accepted: not empty, no "/", no NUL, not "." or "..".
 bool is_bare_file_name(std::string_view name);
 
@@ -38,13 +35,14 @@ class StoreSet {
   StoreSet(std::string folder, ResourceTable& resources) : folder_(std::move(folder)), resources_(resources) {}
 
   // Opens the named store (lazily reading its file) and answers its resource id; a store already open
-  // answers its id again. `auto_save_ms` applies to a store opened here for the first time.
+  // answers its id again. `auto_save_ms` applies to a store opened here for the first time. A file
+  // that is there but cannot be read answers an error, and no store is opened on it.
   Result<std::uint32_t> load(std::string_view name, std::optional<int> auto_save_ms = kDefaultAutoSaveMs);
   // The resource id of an open store, if any. Closing the id (resources|close) keeps the store's values
   // with the process; they are still written on exit.
   std::optional<std::uint32_t> find_rid(std::string_view name) const;
   Store* find(std::uint32_t rid);
-  // Replaces the values with the file's content.
+  // Replaces the values with the file's content; one that cannot be read answers an error and keeps them.
   Status reload(std::uint32_t rid);
   // Writes the store now if it changed (or always, with `force`).
   Status save(std::uint32_t rid, bool force = true);

@@ -1,18 +1,9 @@
 #include "shell/window_state.hpp"
 
 #include "shell/atomic_file.hpp"
+#include "shell/stored_json.hpp"
 
 namespace app_lib::shell {
-namespace {
-
-Json read_all(const std::string& file) {
-  const auto text = read_whole_file(file);
-  if (!text) return Json::object();
-  Json parsed = Json::parse(*text, nullptr, false);
-  return parsed.is_object() ? parsed : Json::object();
-}
-
-}  // namespace
 
 Json to_json(const WindowState& state) {
   Json json = Json::object();
@@ -66,9 +57,10 @@ std::optional<WindowState> window_state_from_json(const Json& value) {
 }
 
 std::optional<WindowState> read_window_state(const std::string& file, const std::string& label, unsigned flags) {
-  const Json all = read_all(file);
-  const auto it = all.find(label);
-  if (it == all.end()) return std::nullopt;
+  const auto all = read_stored_json_object(file, "window-state file");
+  if (!all) return std::nullopt;
+  const auto it = all.value().find(label);
+  if (it == all.value().end()) return std::nullopt;
   auto state = window_state_from_json(*it);
   if (!state) return std::nullopt;
   const WindowState defaults;
@@ -82,9 +74,10 @@ std::optional<WindowState> read_window_state(const std::string& file, const std:
 }
 
 Status write_window_state(const std::string& file, const std::string& label, const WindowState& state) {
-  Json all = read_all(file);
-  all[label] = to_json(state);
-  return write_file_atomically(file, all.dump(2));
+  auto all = read_stored_json_object(file, "window-state file");
+  if (!all) return std::move(all).take_error();
+  all.value()[label] = to_json(state);
+  return write_file_atomically(file, all.value().dump(2));
 }
 
 }  // namespace app_lib::shell

@@ -38,7 +38,8 @@ std::optional<WindowState> window_state_from_json(const Json& value);
 
 // The state saved for `label` in the file, kept to the parts the flags name.
 std::optional<WindowState> read_window_state(const std::string& file, const std::string& label, unsigned flags);
-// Records `state` for `label`, keeping the other windows' entries.
+// Records `state` for `label`, keeping the other windows' entries; a file that is there but cannot be
+// read answers an error and is left as it is.
 Status write_window_state(const std::string& file, const std::string& label, const WindowState& state);
 
 }  // namespace app_lib::shell

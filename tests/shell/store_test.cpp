@@ -8,6 +8,7 @@
 
 #include "shell/resources_plugin.hpp"
 #include "shell/store_plugin.hpp"
+#include "shell/stored_json.hpp"
 #include "temp_folder.hpp"
 
 namespace app_lib::shell {
@@ -22,12 +23,18 @@ TEST(StoreFile, TextHasSortedKeysAtEveryLevelAndTwoSpaceIndent) {
             "    \"language\": \"ja\",\n    \"theme\": \"dark\"\n  },\n  \"zeta\": 1\n}");
 }
 
+std::string nested_in_key(int arrays) { return R"({"k":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}"; }
+
 TEST(StoreFile, OpeningFileContents) {
+  const std::string deepest_kept = nested_in_key(kStoredJsonDepthLimit - 1);
+  const std::string too_deep = nested_in_key(kStoredJsonDepthLimit);
   const struct {
     const char* name;
     const char* text;  // nullptr: no file
     Json values;
   } cases[] = {
+      {"nested as deep as kept", deepest_kept.c_str(), Json::parse(deepest_kept)},
+      {"nested a level deeper than kept", too_deep.c_str(), Json::object()},
       {"missing file", nullptr, Json::object()},
       {"not JSON", "{oops", Json::object()},
       {"a list", "[1,2]", Json::object()},

@@ -214,6 +214,31 @@ describe('MarkdownRenderer', highlighterRetries, () => {
         expect(root.querySelector('td s')!.textContent).toBe('2');
       },
     },
+    {
+      name: 'a list nested past the nesting limit shows the rest as text at the limit, and what follows it',
+      source:
+        Array.from({ length: 200 }, (_, depth) => `${'  '.repeat(depth)}- item ${depth + 1}`).join('\n') +
+        '\n\nAfter the list',
+      check: ({ root }) => {
+        // Two levels of nesting a list: the list and its item; the limit of 100 holds 50 lists.
+        let depth = 0;
+        for (let list = root.querySelector('ul'); list; list = list.querySelector(':scope > li > ul')) depth++;
+        expect(depth).toBe(50);
+        const deepest = root.querySelectorAll('li')[49];
+        expect(deepest.textContent).toContain('item 50');
+        expect(deepest.textContent).toContain('- item 51');
+        expect(deepest.textContent).toContain('- item 200');
+        expect(root.lastElementChild!.textContent).toBe('After the list');
+      },
+    },
+    {
+      name: 'quotes nested past the nesting limit keep the rest of the quote as text',
+      source: '>'.repeat(150) + ' deep\n\nAfter the quote',
+      check: ({ root }) => {
+        expect(root.textContent).toContain('deep');
+        expect(root.lastElementChild!.textContent).toBe('After the quote');
+      },
+    },
   ];
 
   for (const c of cases) {

@@ -37,11 +37,39 @@ const renderCheckbox: RendererRule = (tokens, idx) => {
 };
 
 /**
+ * Shows what lies deeper than the parser's nesting limit as paragraphs of text at the limit's depth. The
+ * block parser itself drops every line from there to the end of the enclosing block, which for a list is
+ * the rest of the document.
+ */
+function keepTextPastNestingLimit(md: MarkdownIt): void {
+  const tokenize = md.block.tokenize.bind(md.block);
+  md.block.tokenize = (state, startLine, endLine) => {
+    if (state.level < md.options.maxNesting) return tokenize(state, startLine, endLine);
+    let line = startLine;
+    for (;;) {
+      line = state.skipEmptyLines(line);
+      if (line >= endLine || state.sCount[line] < state.blkIndent) break;
+      let end = line + 1;
+      while (end < endLine && !state.isEmpty(end) && state.sCount[end] >= state.blkIndent) end++;
+      state.push('paragraph_open', 'p', 1).map = [line, end];
+      const text = state.push('inline', '', 0);
+      text.content = state.getLines(line, end, state.blkIndent, false).trim();
+      text.map = [line, end];
+      text.children = [];
+      state.push('paragraph_close', 'p', -1);
+      line = end;
+    }
+    state.line = line;
+  };
+}
+
+/**
  * The configured parser: CommonMark with tables and strikethrough, raw HTML off, bare web addresses as
  * links, task lists, and fenced blocks with a label and a copy button whose text `copyLabel` gives.
  */
 export function createMarkdownIt(copyLabel: () => string): MarkdownIt {
   const md = markdownIt('default', { html: false, linkify: true });
+  keepTextPastNestingLimit(md);
   md.core.ruler.after('inline', 'ruvo-task-lists', taskLists);
   md.renderer.rules['ruvo_checkbox'] = renderCheckbox;
   const escape = md.utils.escapeHtml;
