@@ -2,6 +2,7 @@
 
 #include "shell/atomic_file.hpp"
 #include "shell/store.hpp"
+#include "shell/stored_json.hpp"
 
 namespace app_lib::shell {
 
@@ -13,8 +14,8 @@ bool stored_theme_is_dark(const Json& settings_values) {
 }
 
 bool stored_theme_is_dark_in(const std::string& store_folder) {
-  const auto text = read_whole_file(store_folder + "/" + kSettingsStoreName);
-  return text && stored_theme_is_dark(store_values_from_text(*text));
+  const auto values = read_stored_json_object(store_folder + "/" + kSettingsStoreName, "settings");
+  return values && stored_theme_is_dark(values.value());
 }
 
 }  // namespace app_lib::shell
