@@ -80,6 +80,17 @@ describe('MarkdownRenderer on a document too large to render', () => {
   const sources = [
     { name: 'one line of 2 MiB', source: '<b>&'.repeat(524288) },
     { name: 'a list of 100,000 items', source: Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n') },
+    // A block too large for the guard after a small one, and long paragraphs after lines the parser does not
+    // read as fence openings.
+    { name: 'a loose list over 256 KiB under a heading', source: '# Notes\n\n' + Array.from({ length: 30000 }, (_, index) => `- item ${index}`).join('\n\n') },
+    { name: 'a paragraph over 64 KiB after a backtick line with a backtick in its info', source: '# T\n\n```a`b\n' + 'word '.repeat(14000) },
+    { name: 'a paragraph over 64 KiB after a list item\'s fence', source: '- i\n  ```\n' + 'word '.repeat(14000) },
+    // The degrade shows the text exactly: blank lines where pieces meet, a long line with no space in it.
+    {
+      name: 'a text with blank lines where its pieces meet',
+      source: 'x'.repeat(70000) + '\n' + Array.from({ length: 8000 }, (_, index) => `line ${index}`).join('\n\n\n'),
+    },
+    { name: 'a long line of CJK prose with emoji sequences', source: '日本語の文章です。👩‍👩‍👧‍👦🇯🇵'.repeat(12000) },
   ];
   for (const { name, source } of sources) {
     it(`${name} is shown as plain text under a note`, async () => {
@@ -87,8 +98,13 @@ describe('MarkdownRenderer on a document too large to render', () => {
       const root = document.createElement('div');
       root.innerHTML = result.blocks.join('');
       expect(root.querySelector('.ruvo-preview-note')?.textContent).toBe('Too large');
-      expect([...root.querySelectorAll('pre.ruvo-plain-text')].map((piece) => piece.textContent).join('')).toBe(source);
+      const pieces = [...root.querySelectorAll('pre.ruvo-plain-text')].map((piece) => piece.textContent!);
+      expect(pieces.join('')).toBe(source);
       expect(root.querySelector('li, b')).toBeNull();
+      // Every cut falls between grapheme clusters.
+      const clusters = new Set([...new Intl.Segmenter().segment(source)].map(({ index }) => index));
+      let at = 0;
+      for (const piece of pieces.slice(0, -1)) expect(clusters.has((at += piece.length))).toBe(true);
     });
   }
 });
