@@ -17,7 +17,11 @@ import { PreviewBlocks, previewHtmlPerFrame } from './preview-blocks';
 export const previewDebounceMs = 300;
 export const copiedFeedbackMs = 1200;
 
-/** The active document rendered as Markdown; re-rendered after a pause in typing, following the editor. */
+/**
+ * The active document rendered as Markdown; re-rendered after a pause in typing, following the editor.
+ * Another document is rendered at once, and what stood before goes at once: the preview never shows one
+ * document beside another's text.
+ */
 @Component({
   selector: 'app-markdown-preview',
   template: '<div #content class="ruvo-preview tw:mx-auto tw:max-w-3xl tw:px-6 tw:py-4"></div>',
@@ -28,6 +32,8 @@ export class MarkdownPreviewComponent implements OnDestroy {
   readonly source = input.required<string>();
   readonly theme = input.required<PreviewTheme>();
   readonly followProgress = input(0);
+  /** What names the document whose text `source` is (its tab's key). */
+  readonly documentKey = input<string | null>(null);
 
   private readonly renderer = inject(MarkdownRenderer);
   private readonly transloco = inject(TranslocoService);
@@ -35,8 +41,9 @@ export class MarkdownPreviewComponent implements OnDestroy {
   private readonly content = viewChild.required<ElementRef<HTMLElement>>('content');
   private readonly activeLang = toSignal(this.transloco.langChanges$, { initialValue: this.transloco.getActiveLang() });
 
-  private codes: string[] = [];
   private shown: PreviewBlocks | undefined;
+  /** The document the preview shows, or is about to show; undefined before the first. */
+  private shownDocument: string | null | undefined = undefined;
   private renderToken = 0;
   private debounceTimer: ReturnType<typeof setTimeout> | undefined;
   private readonly feedbackTimers = new Set<ReturnType<typeof setTimeout>>();
@@ -46,7 +53,14 @@ export class MarkdownPreviewComponent implements OnDestroy {
       const source = this.source();
       const theme = this.theme();
       this.activeLang();
+      const documentKey = this.documentKey();
       clearTimeout(this.debounceTimer);
+      if (documentKey !== this.shownDocument) {
+        this.shownDocument = documentKey;
+        this.shown?.clear();
+        void this.renderNow(source, theme, false);
+        return;
+      }
       this.debounceTimer = setTimeout(() => void this.renderNow(source, theme), previewDebounceMs);
     });
     effect(() => {
@@ -64,19 +78,22 @@ export class MarkdownPreviewComponent implements OnDestroy {
     this.feedbackTimers.clear();
   }
 
-  /** Renders now; a render overtaken by a later one is dropped. */
-  async renderNow(source: string, theme: PreviewTheme): Promise<void> {
+  /**
+   * Renders now; a render overtaken by a later one is dropped. `sameDocument` tells a render of the
+   * document shown, which keeps what is shown until its replacement is whole, from one of another document,
+   * which shows its top while the rest is still being rendered.
+   */
+  async renderNow(source: string, theme: PreviewTheme, sameDocument = true): Promise<void> {
     const token = ++this.renderToken;
     const show = (result: RenderResult) => {
       if (token !== this.renderToken || result.superseded) return;
-      this.codes = result.codes;
       this.shown ??= new PreviewBlocks(this.content().nativeElement, this.host.nativeElement);
       // However much changed at once (a theme switch, the rest of a render a keystroke cut short), a frame
       // shows a budget of it.
-      void this.shown.showInFrames(result.blocks, previewHtmlPerFrame);
+      void this.shown.showInFrames(result.blocks, previewHtmlPerFrame, { sameDocument, codes: result.codes });
     };
-    // A large document shows its top while the rest is still being rendered.
-    show(await this.renderer.render(source, theme, { onProgress: show }));
+    const onProgress = sameDocument ? undefined : show;
+    show(await this.renderer.render(source, theme, { onProgress }));
   }
 
   protected onClick(event: MouseEvent): void {
@@ -97,7 +114,7 @@ export class MarkdownPreviewComponent implements OnDestroy {
 
   /** Writes the block's raw text; the clipboard takes it only inside the click's own task. */
   private copy(button: HTMLElement): void {
-    const text = this.codes[Number(button.getAttribute('data-ruvo-copy'))];
+    const text = this.shown?.codeFor(button);
     if (!text || !navigator.clipboard) return;
     navigator.clipboard.writeText(text).then(
       () => {
