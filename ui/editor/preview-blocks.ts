@@ -90,6 +90,10 @@ export class PreviewBlocks {
   } | null = null;
   private stopped = false;
   private windowing = false;
+  /** The container's width when the spacers were measured; after it changes, they are measured again. */
+  private measuredWidth: number | null = null;
+  /** Pieces out of the page whose spacers were measured at another width. */
+  private unmeasured = new Set<ShownBlock>();
   private readonly unwatch: (() => void)[] = [];
 
   constructor(
@@ -104,6 +108,7 @@ export class PreviewBlocks {
     viewport.addEventListener('scroll', update, { passive: true });
     const resized = new ResizeObserver(update);
     resized.observe(viewport);
+    resized.observe(container);
     this.unwatch.push(() => viewport.removeEventListener('scroll', update), () => resized.disconnect());
   }
 
@@ -197,12 +202,14 @@ export class PreviewBlocks {
   private updateWindow(): void {
     const viewport = this.viewport;
     if (!viewport || this.stopped || !viewport.isConnected || viewport.clientHeight === 0) return;
-    const viewTop = viewport.getBoundingClientRect().top;
     const blocks = this.shown.filter((block) => block.element);
-    const places = blocks.map((block) => {
-      const { top, bottom } = standing(block)!.getBoundingClientRect();
-      return { top: top - viewTop, bottom: bottom - viewTop, attached: block.spacer === null };
-    });
+    const width = this.container.clientWidth;
+    if (width !== this.measuredWidth) {
+      // Text wraps anew at another width: every spacer is as tall as its piece was at the old one.
+      if (this.measuredWidth !== null) this.unmeasured = new Set(blocks.filter((block) => block.spacer));
+      this.measuredWidth = width;
+    }
+    const places = this.places(blocks);
     const { attach, detach } = windowChanges(places, viewport.clientHeight);
     let html = 0;
     const attaching = attach.filter((index) => {
@@ -213,7 +220,41 @@ export class PreviewBlocks {
     });
     this.detach(blocks, places, detach.slice(0, maxDetachedPerFrame));
     this.attach(attaching.map((index) => ({ block: blocks[index], aboveView: places[index].top < 0 })));
-    if (attaching.length < attach.length || detach.length > maxDetachedPerFrame) this.scheduleWindow();
+    const measuring = this.measure(blocks, previewHtmlPerFrame - html);
+    if (attaching.length < attach.length || detach.length > maxDetachedPerFrame || measuring) this.scheduleWindow();
+  }
+
+  /** Where each of `blocks` stands, from the top of the view. */
+  private places(blocks: readonly ShownBlock[]): PiecePlace[] {
+    const viewTop = this.viewport!.getBoundingClientRect().top;
+    return blocks.map((block) => {
+      const { top, bottom } = standing(block)!.getBoundingClientRect();
+      return { top: top - viewTop, bottom: bottom - viewTop, attached: block.spacer === null };
+    });
+  }
+
+  /**
+   * Measures pieces whose spacers are of another width, about `budget` characters of HTML of them, nearest
+   * the view first: each is put in the page and taken out again with a spacer as tall as it is now, the
+   * view kept where it was. Answers whether any are left.
+   */
+  private measure(blocks: readonly ShownBlock[], budget: number): boolean {
+    const present = new Set(blocks);
+    for (const block of this.unmeasured) if (!block.spacer || !present.has(block)) this.unmeasured.delete(block);
+    if (this.unmeasured.size === 0 || budget <= 0) return this.unmeasured.size > 0;
+    const before = this.places(blocks);
+    const distance = (index: number) => Math.max(-before[index].bottom, before[index].top, 0);
+    const chosen: number[] = [];
+    let html = 0;
+    for (const index of blocks.flatMap((block, at) => (this.unmeasured.has(block) ? [at] : [])).sort((a, b) => distance(a) - distance(b))) {
+      if (chosen.length > 0 && html + blocks[index].html.length > budget) break;
+      html += blocks[index].html.length;
+      chosen.push(index);
+      this.unmeasured.delete(blocks[index]);
+    }
+    this.attach(chosen.map((index) => ({ block: blocks[index], aboveView: before[index].top < 0 })));
+    this.detach(blocks, this.places(blocks), chosen);
+    return this.unmeasured.size > 0;
   }
 
   /**
