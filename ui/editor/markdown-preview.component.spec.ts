@@ -3,7 +3,7 @@ import { ComponentFixture, TestBed } from '@angular/core/testing';
 
 import { MarkdownPreviewComponent, copiedFeedbackMs, previewDebounceMs } from './markdown-preview.component';
 import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
-import { previewHtmlPerFrame } from './preview-blocks';
+import { previewHtmlPerFrame, previewSpacerClass } from './preview-blocks';
 import { provideTestTranslations } from './testing/preview-translations';
 import { shownHtml } from './testing/shown-html';
 
@@ -299,6 +299,26 @@ describe('MarkdownPreviewComponent re-rendering a long document', () => {
   });
 
   afterEach(() => fixture.destroy());
+
+  it('Select All and Copy take the whole rendered text, the pieces out of the page too', async () => {
+    const content = previewElement().querySelector<HTMLElement>('.ruvo-preview')!;
+    expect(content.querySelector(`.${previewSpacerClass}`)).not.toBeNull();
+    const whole = document.createElement('div');
+    whole.className = content.className;
+    whole.innerHTML = (await TestBed.inject(MarkdownRenderer).render(source, 'light')).blocks.join('');
+    previewElement().parentElement!.append(whole);
+    const selection = document.getSelection()!;
+    selection.selectAllChildren(whole);
+    const wholeText = selection.toString();
+    whole.remove();
+    selection.selectAllChildren(content);
+    const copy = new ClipboardEvent('copy', { clipboardData: new DataTransfer(), bubbles: true, cancelable: true });
+    content.dispatchEvent(copy);
+    expect(copy.defaultPrevented).toBe(true);
+    expect(copy.clipboardData!.getData('text/plain')).toBe(wholeText);
+    expect(content.querySelector(`.${previewSpacerClass}`)).not.toBeNull();
+    selection.removeAllRanges();
+  });
 
   const changes: { name: string; change: () => void }[] = [
     { name: 'a theme switch', change: () => host.theme.set('dark') },

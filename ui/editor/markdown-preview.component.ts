@@ -25,7 +25,7 @@ export const copiedFeedbackMs = 1200;
 @Component({
   selector: 'app-markdown-preview',
   template: '<div #content class="ruvo-preview tw:mx-auto tw:max-w-3xl tw:px-6 tw:py-4"></div>',
-  host: { class: 'tw:block tw:h-full tw:overflow-y-auto', '(click)': 'onClick($event)' },
+  host: { class: 'tw:block tw:h-full tw:overflow-y-auto', '(click)': 'onClick($event)', '(document:copy)': 'onCopy($event)' },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class MarkdownPreviewComponent implements OnDestroy {
@@ -110,6 +110,33 @@ export class MarkdownPreviewComponent implements OnDestroy {
     event.preventDefault();
     const href = link.getAttribute('href') ?? '';
     if (href.startsWith('#')) this.scrollToAnchor(href.slice(1));
+  }
+
+  /**
+   * Copies what is selected of the preview with the pieces far from the view that the selection takes in
+   * (Select All takes in every one), which stand out of the page: the browser's own copy would leave their
+   * text out.
+   */
+  protected onCopy(event: ClipboardEvent): void {
+    const selection = this.content().nativeElement.ownerDocument.getSelection();
+    if (!this.shown || !event.clipboardData || !selection || selection.rangeCount === 0) return;
+    const range = selection.getRangeAt(0);
+    if (!range.intersectsNode(this.content().nativeElement)) return;
+    // A piece put back stands where its spacer stood, at the same offset in its parent: the selection is set
+    // to the same points again, which the web view's own mending of it across the swap would move.
+    const { anchorNode, anchorOffset, focusNode, focusOffset } = selection;
+    const reselect = () => selection.setBaseAndExtent(anchorNode!, anchorOffset, focusNode!, focusOffset);
+    const copied = this.shown.withPiecesIn(range, () => {
+      reselect();
+      const holder = this.content().nativeElement.ownerDocument.createElement('div');
+      holder.append(selection.getRangeAt(0).cloneContents());
+      return { text: selection.toString(), html: holder.innerHTML };
+    });
+    if (copied) reselect();
+    if (!copied) return;
+    event.clipboardData.setData('text/plain', copied.text);
+    event.clipboardData.setData('text/html', copied.html);
+    event.preventDefault();
   }
 
   /** Writes the block's raw text; the clipboard takes it only inside the click's own task. */

@@ -183,6 +183,23 @@ export class PreviewBlocks {
     return null;
   }
 
+  /**
+   * Runs `read` with the pieces out of the page that `range` takes in put back in their places, and takes
+   * them out again before it answers, in the same task: the page draws no frame with them in it, and what
+   * `read` serialises of the range holds their text. Answers null, running nothing, when the range takes in
+   * no piece out of the page.
+   */
+  withPiecesIn<T>(range: Range, read: () => T): T | null {
+    const out = this.shown.filter((block) => block.spacer && range.intersectsNode(block.spacer));
+    if (out.length === 0) return null;
+    for (const block of out) block.spacer!.replaceWith(block.element!);
+    try {
+      return read();
+    } finally {
+      for (const block of out) block.element!.replaceWith(block.spacer!);
+    }
+  }
+
   /** The raw text a copy button inside a shown piece copies, as the render that gave the piece numbered it. */
   codeFor(button: Element): string | undefined {
     const block = this.shown.find(({ element }) => element?.contains(button));
