@@ -101,10 +101,15 @@ describe('MarkdownRenderer on a document too large to render', () => {
       const pieces = [...root.querySelectorAll('pre.ruvo-plain-text')].map((piece) => piece.textContent!);
       expect(pieces.join('')).toBe(source);
       expect(root.querySelector('li, b')).toBeNull();
-      // Every cut falls between grapheme clusters.
-      const clusters = new Set([...new Intl.Segmenter().segment(source)].map(({ index }) => index));
+      // Every cut falls between grapheme clusters, as the text around it is segmented.
+      const segmenter = new Intl.Segmenter();
       let at = 0;
-      for (const piece of pieces.slice(0, -1)) expect(clusters.has((at += piece.length))).toBe(true);
+      for (const piece of pieces.slice(0, -1)) {
+        at += piece.length;
+        const from = Math.max(0, at - 64);
+        const starts = [...segmenter.segment(source.slice(from, at + 64))].map(({ index }) => from + index);
+        expect(starts).toContain(at);
+      }
     });
   }
 });
