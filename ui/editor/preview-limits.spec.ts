@@ -7,8 +7,11 @@ import { provideTestTranslations } from './testing/preview-translations';
 describe('hasOversizedStretch', () => {
   const line = 'x'.repeat(99);
   const lines = (count: number, separator = '\n') => Array.from({ length: count }, () => line).join(separator);
+  const items = (count: number) => Array.from({ length: count }, (_, index) => `- item ${index}`).join('\n\n');
   const cases = [
     { name: 'paragraphs apart by blank lines pass', text: lines(2000, '\n\n'), limit: 1000, want: false },
+    { name: 'a loose list longer than a block may be is refused', text: '# Notes\n\n' + items(3000), limit: 1000, want: true },
+    { name: 'loose lists apart under headings pass', text: Array.from({ length: 30 }, () => '# Notes\n\n' + items(100)).join('\n\n'), limit: 1000, want: false },
     { name: 'one long run of lines is refused', text: lines(20), limit: 1000, want: true },
     { name: 'one long line is refused', text: 'y'.repeat(1001), limit: 1000, want: true },
     { name: 'a run just at the limit passes', text: 'y'.repeat(1000), limit: 1000, want: false },
@@ -22,7 +25,7 @@ describe('hasOversizedStretch', () => {
     { name: 'four spaces before backticks make text, not a fence', text: '    ```\n' + lines(20), limit: 1000, want: true },
     { name: 'a shorter marker does not close a fence', text: '````\n' + lines(9) + '\n```\n' + lines(9), limit: 1000, want: false },
   ];
-  for (const { name, text, limit, want } of cases) it(name, () => expect(hasOversizedStretch(text, limit)).toBe(want));
+  for (const { name, text, limit, want } of cases) it(name, () => expect(hasOversizedStretch(text, limit, 10 * limit)).toBe(want));
 });
 
 describe('plainPieces', () => {

@@ -27,10 +27,16 @@ export function hasOversizedBlock(blocks: readonly MarkdownBlock[], starts: read
 
 /**
  * Whether `text` (line breaks normalised) holds a stretch of non-blank lines longer than
- * `maxRenderedStretch`, not counting the lines of fenced blocks, which stay cheap at any length.
+ * `maxRenderedStretch`, not counting the lines of fenced blocks, which stay cheap at any length, or a
+ * top-level block that may be longer than `maxRenderedBlock`: a loose list has blank lines between its
+ * items, and the parser reads the whole of it as one step, which cannot give the page back.
  */
-export function hasOversizedStretch(text: string, limit = maxRenderedStretch): boolean {
+export function hasOversizedStretch(text: string, limit = maxRenderedStretch, blockLimit = maxRenderedBlock): boolean {
   let fence: string | null = null;
+  // Where the top-level block the line is in may have begun: a list goes on across blank lines, and its
+  // items with it, so only a line at the margin after a blank one that is not a list item begins another.
+  let blockStart = 0;
+  let afterBlank = true;
   let fenceIndent = 0;
   let itemIndent = 0;
   let stretchStart = -1;
@@ -47,8 +53,14 @@ export function hasOversizedStretch(text: string, limit = maxRenderedStretch): b
       // A line left of the list item's content ends the item, and the fence in it with it.
       fence = null;
     }
+    const item = first === 0x2d || first === 0x2b || first === 0x2a || (first >= 0x30 && first <= 0x39) || at - start > 3 ? listItem.exec(head(text, start, end)) : null;
+    if (fence === null && afterBlank && first !== -1 && at === start && !item) blockStart = start;
+    if (end - blockStart > blockLimit) return true;
+    afterBlank = false;
     if (fence !== null) {
       if (marker !== null && marker[0] === fence[0] && marker.length >= fence.length && head(text, start, end).trim() === marker) {
+        // What follows a fence at the margin is a block of its own.
+        afterBlank = fenceIndent === 0 && at === start;
         fence = null;
       }
     } else if (marker !== null && (marker[0] === '~' || !text.slice(at + marker.length, end).includes('`'))) {
@@ -57,15 +69,15 @@ export function hasOversizedStretch(text: string, limit = maxRenderedStretch): b
       // Indented as far as the last list item's content, the fence is taken to be in that item (a top-level
       // fence taken so is counted as text after a line left of it, which errs safe).
       fenceIndent = itemIndent > 0 && at - start >= Math.min(itemIndent, 4) ? itemIndent : 0;
+      // A fence at the margin begins a block of its own, ending a list or a paragraph before it.
+      if (at === start) blockStart = start;
       stretchStart = -1;
     } else if (end - start <= 64 && !(first > 0x20 && first < 0x7f) && head(text, start, end).trim() === '') {
       // White space alone; a printable ASCII character where the line starts is not.
       stretchStart = -1;
+      afterBlank = true;
     } else {
-      if (first === 0x2d || first === 0x2b || first === 0x2a || (first >= 0x30 && first <= 0x39) || at - start > 3) {
-        const item = listItem.exec(head(text, start, end));
-        if (item) itemIndent = item[1].length + item[2].length + (item[3].length > 4 ? 1 : Math.max(1, item[3].length));
-      }
+      if (item) itemIndent = item[1].length + item[2].length + (item[3].length > 4 ? 1 : Math.max(1, item[3].length));
       if (stretchStart === -1) stretchStart = start;
       if (end - stretchStart > limit) return true;
     }
