@@ -147,6 +147,35 @@ function watchTyping() {
   requestAnimationFrame(tick);
 }
 
+/**
+ * In the page: from the next click on, the click's time, the first frame in which the preview no longer
+ * shows `gone` (when given), and the first in which it shows `wanted`.
+ */
+function watchPreviewSwitch(wanted, gone) {
+  const probe = { clicked: null, gone: gone === null ? 0 : null, shown: null, done: false };
+  window.ruvoSwitchProbe = probe;
+  addEventListener('click', () => (probe.clicked ??= performance.now()), { capture: true, once: true });
+  const tick = (time) => {
+    if (probe.done) return;
+    const text = document.querySelector('[data-pane="preview"] .ruvo-preview')?.textContent ?? '';
+    if (probe.clicked !== null) {
+      if (probe.gone === null && !text.includes(gone)) probe.gone = time - probe.clicked;
+      if (probe.shown === null && text.includes(wanted)) probe.shown = time - probe.clicked;
+      probe.done = probe.gone !== null && probe.shown !== null;
+    }
+    requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
+
+/** Clicks `selector` with the switch probe watching, and answers its figures once the preview shows `wanted`. */
+async function timeSwitch(s, selector, wanted, gone) {
+  await s.run(watchPreviewSwitch, wanted, gone);
+  await s.click(selector);
+  await s.waitFor(() => window.ruvoSwitchProbe.done, 'the preview of the document clicked');
+  return s.run(() => window.ruvoSwitchProbe);
+}
+
 /** The longest time between two frames; the frame ending at index `apart` (the model's attachment) not counted. */
 const longestGap = (frames, apart = -1) =>
   Math.max(0, ...frames.slice(1).map((time, index) => (index + 1 === apart ? 0 : time - frames[index])));
@@ -281,7 +310,10 @@ async function oneRun(mode) {
   try {
     const s = new PageActions(app);
     await s.click('app-welcome [data-action="openFolder"]');
-    await s.click(`app-file-tree [data-path="${join(root, 'a-warm-up.md')}"]`);
+    const warmUp = join(root, 'a-warm-up.md');
+    await s.find(`app-file-tree [data-path="${warmUp}"]`);
+    // The first document after start-up: from the click to its preview.
+    const first = mode === 'editor' ? null : await timeSwitch(s, `app-file-tree [data-path="${warmUp}"]`, 'Warm-up', null);
     await s.waitFor(
       (warm) => document.querySelector(warm)?.textContent?.includes('Warm') ?? false,
       'the warm-up document',
@@ -289,7 +321,13 @@ async function oneRun(mode) {
     );
     const results = [];
     for (const document of documents) results.push(await openDocument(s, app, root, document, mode));
-    return results;
+    if (mode === 'editor') return { results };
+    // Back to the first tab from the last document opened (the small one): until the preview shows it, and
+    // until the last one's text is gone from it.
+    await untilQuiet(s);
+    const last = documents.at(-1).text.split('\n')[0].replace(/^#+ /, '').slice(0, 40);
+    const back = await timeSwitch(s, `app-tab-bar [data-path="${warmUp}"]`, 'Warm-up', last);
+    return { results, first: first.shown, switched: back.shown, stale: back.gone };
   } finally {
     await app.close();
     await home.remove();
@@ -303,8 +341,14 @@ const figure = (values) =>
     : `median ${median(values).toFixed(0)} ms (spread ${Math.min(...values).toFixed(0)}-${Math.max(...values).toFixed(0)})`;
 
 for (const mode of modes) {
-  const all = [];
-  for (let run = 0; run < runs; run++) all.push(await oneRun(mode));
+  const runsOf = [];
+  for (let run = 0; run < runs; run++) runsOf.push(await oneRun(mode));
+  const all = runsOf.map(({ results }) => results);
+  if (mode !== 'editor') {
+    const pick = (key) => figure(runsOf.map((run) => run[key]));
+    console.log(`editor: ${mode} view, ${runs} runs: click on the first document after start-up to its preview (goal 1000 ms): ${pick('first')}`);
+    console.log(`editor: ${mode} view, ${runs} runs: a tab switch to another document: the other's text gone from the preview ${pick('stale')}; the new one's preview shown ${pick('switched')}`);
+  }
   documents.forEach((document, index) => {
     const pick = (key) => figure(all.map((results) => results[index][key]));
     console.log(`editor: ${document.name} (${(document.text.length / 1048576).toFixed(2)} MiB), ${mode} view, ${runs} runs`);

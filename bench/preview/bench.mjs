@@ -112,11 +112,15 @@ async function main() {
       for (let run = 0; run < warmRuns; run++) {
         edits.push(await timed(text.slice(0, at) + String.fromCharCode(97 + run) + text.slice(at)));
       }
+      // The other theme renders every piece again, the document the same.
+      const switches = [];
+      for (let run = 0; run < warmRuns; run++) switches.push(await timed(text, run % 2 === 0 ? 'dark' : 'light'));
       const mib = (text.length / 1048576).toFixed(2);
       console.log(`preview: ${name} (${mib} MiB), ${warmRuns} runs each`);
       console.log(`preview:   first render: top shown ${spread(firsts.map((r) => r.firstShown))}; all shown ${spread(firsts.map((r) => r.shown))}`);
       console.log(`preview:   first render: longest frame ${spread(firsts.map((r) => r.longestFrame))}`);
       console.log(`preview:   warm re-render after a one-character edit: shown ${spread(edits.map((r) => r.shown))}; longest frame ${spread(edits.map((r) => r.longestFrame))}`);
+      console.log(`preview:   a theme switch: all shown ${spread(switches.map((r) => r.shown))}; longest frame ${spread(switches.map((r) => r.longestFrame))}`);
     }
   } finally {
     await context.close();

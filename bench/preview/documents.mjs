@@ -55,6 +55,10 @@ export function largeDocuments(ordinary) {
     { name: 'one line of 2 MiB', text: fit('lorem ipsum dolor sit amet '.repeat(80000)) },
     { name: 'plain lines at 2 MiB', text: repeatTo((index) => `plain line ${index} with a few words in it`) },
     { name: '100,000 list items', text: Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n') },
+    {
+      name: 'a loose list of 100,000 items under a heading',
+      text: '# Notes\n\n' + Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n\n'),
+    },
     { name: 'deeply nested quotes', text: repeatTo((index) => '> '.repeat(1 + (index % 60)) + `quoted ${index}`) },
     { name: 'deeply nested lists', text: repeatTo((index) => '  '.repeat(index % 60) + `- nested ${index}`) },
     { name: 'a table of 2 MiB', text: fit('| a | b | c |\n|---|---|---|\n' + repeatTo((index) => `| row ${index} | ${index * 3} | cell |`)) },

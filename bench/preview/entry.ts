@@ -3,7 +3,7 @@ import '@angular/compiler';
 import { DOCUMENT, Injector, runInInjectionContext } from '@angular/core';
 import { TranslocoService } from '@jsverse/transloco';
 
-import { MarkdownRenderer, PreviewTheme } from '../../ui/editor/markdown-renderer';
+import { MarkdownRenderer, PreviewTheme, RenderResult } from '../../ui/editor/markdown-renderer';
 import { PreviewBlocks, previewHtmlPerFrame } from '../../ui/editor/preview-blocks';
 import { recordRenderPhase, renderPhasePrefix } from '../../ui/editor/render-timing';
 
@@ -18,10 +18,13 @@ const renderer = runInInjectionContext(injector, () => new MarkdownRenderer());
 const content = document.getElementById('content') as HTMLElement;
 // As in the application: only what is near the view of the pane that scrolls it stays in the page.
 const view = new PreviewBlocks(content, content.parentElement);
+// As in the application, the page shows one document: the first render shows another document's top
+// first; every later one renders it again and keeps what is shown until its replacement is whole.
+let rendered = false;
 
 /**
  * Renders and shows the result as the preview does (the same renderer and block view), then lays the page
- * out. Answers the times until shown and until laid out, the time of each phase, how many top-level blocks
+ * out, as the preview does for one document. Answers the times until shown and until laid out, the time of each phase, how many top-level blocks
  * were rendered anew, and the length of the HTML shown.
  */
 (window as unknown as { ruvoRender: unknown }).ruvoRender = async (source: string, theme: PreviewTheme) => {
@@ -37,14 +40,16 @@ const view = new PreviewBlocks(content, content.parentElement);
   const start = performance.now();
   let firstShown: number | null = null;
   // The first lot of what is asked for is shown at once, the rest a lot a frame.
-  const show = (blocks: readonly string[]) => {
-    const all = view.showInFrames(blocks, previewHtmlPerFrame);
+  const sameDocument = rendered;
+  rendered = true;
+  const show = (result: RenderResult) => {
+    const all = view.showInFrames(result.blocks, previewHtmlPerFrame, { sameDocument, codes: result.codes });
     firstShown ??= performance.now() - start;
     return all;
   };
-  const result = await renderer.render(source, theme, { onProgress: (partial) => void show(partial.blocks) });
+  const result = await renderer.render(source, theme, { onProgress: sameDocument ? undefined : (partial) => void show(partial) });
   const domStart = performance.now();
-  await show(result.blocks);
+  await show(result);
   recordRenderPhase('dom', domStart);
   const shown = performance.now() - start;
   const layoutStart = performance.now();

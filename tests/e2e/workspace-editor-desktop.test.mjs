@@ -141,6 +141,44 @@ describe('the editor, the preview and the viewers', { skip }, () => {
     assert.deepEqual(await reach('Section 399'), last);
   });
 
+  it("never shows one document's preview beside another's editor when the user switches tabs", async () => {
+    const doc = join(project, 'doc.md');
+    const long = join(project, 'long.md');
+    await openRow(s, doc);
+    await s.waitFor(() => document.querySelector('[data-pane="preview"] p')?.textContent === 'Some text.', 'the short preview');
+    await openRow(s, long);
+    await s.waitFor(() => document.querySelector('[data-pane="preview"] h2')?.textContent === 'Section 0', 'the long preview');
+    // Each frame and each change of the preview: the document of the tab shown against what the preview shows.
+    await s.run((paths) => {
+      const mixed = [];
+      window.ruvoMixedProbe = mixed;
+      const look = () => {
+        const tab = document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path');
+        const preview = document.querySelector('[data-pane="preview"]');
+        const shows = preview?.querySelector('h1')?.textContent === 'Title' ? paths.doc : preview?.querySelector('h2') ? paths.long : null;
+        if (shows !== null && shows !== tab) mixed.push(`${tab} beside ${shows}`);
+      };
+      new MutationObserver(look).observe(document.body, { subtree: true, childList: true, attributes: true });
+      const tick = () => {
+        look();
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    }, { doc, long });
+    for (const [path, shown] of [[doc, 'the short preview'], [long, 'the long preview']]) {
+      await s.click(`app-tab-bar [data-path="${path}"]`);
+      await s.waitFor(
+        (p) => {
+          const preview = document.querySelector('[data-pane="preview"]');
+          return p.endsWith('doc.md') ? preview?.querySelector('p')?.textContent === 'Some text.' : preview?.querySelector('h2')?.textContent === 'Section 0';
+        },
+        shown,
+        path,
+      );
+    }
+    assert.deepEqual(await s.run(() => window.ruvoMixedProbe), []);
+  });
+
   it('shows a PNG file in the image viewer', async () => {
     await openRow(s, join(project, 'pic.png'));
     await s.waitFor(() => document.querySelector('app-image-viewer img')?.complete, 'the image');

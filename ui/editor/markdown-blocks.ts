@@ -25,6 +25,11 @@ export interface BlockRun {
    * decides the run's tokens, so it keys the run's rendered HTML; null for a block without lines.
    */
   source: string | null;
+  /**
+   * Whether a line break follows the source in the document: the source stops before it, but a fence left
+   * open until its container ends takes that break into its content.
+   */
+  breakAfter?: boolean;
   fences: Token[];
   /** How many top-level blocks the run holds. */
   blocks: number;
@@ -104,6 +109,7 @@ export function blockRuns(blocks: readonly MarkdownBlock[], text: string, starts
         return (tokens ??= members.flatMap((block) => block.tokens));
       },
       source: text.slice(open.first, open.last),
+      breakAfter: open.last < text.length,
       fences: members.flatMap((block) => block.fences),
       blocks: members.length,
       members,

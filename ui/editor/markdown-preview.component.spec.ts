@@ -3,6 +3,7 @@ import { ComponentFixture, TestBed } from '@angular/core/testing';
 
 import { MarkdownPreviewComponent, copiedFeedbackMs, previewDebounceMs } from './markdown-preview.component';
 import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
+import { previewHtmlPerFrame, previewSpacerClass } from './preview-blocks';
 import { provideTestTranslations } from './testing/preview-translations';
 import { shownHtml } from './testing/shown-html';
 
@@ -28,10 +29,12 @@ class ControlledRenderer {
     [source]="source()"
     [theme]="theme()"
     [followProgress]="progress()"
+    [documentKey]="documentKey()"
   />`,
 })
 class PreviewHost {
   readonly source = signal('');
+  readonly documentKey = signal<string | null>('/a.md');
   readonly theme = signal<PreviewTheme>('light');
   readonly progress = signal(0);
 }
@@ -70,15 +73,16 @@ describe('MarkdownPreviewComponent', () => {
     vi.useRealTimers();
   });
 
-  it('renders once, 300 ms after the last of several edits, with the last text', () => {
+  it('renders the first text at once, then once, 300 ms after the last of several edits, with the last text', () => {
+    expect(renderer.pending.map((r) => r.source)).toEqual(['']);
     for (const text of ['#', '# T', '# Ti', '# Title']) {
       host.source.set(text);
       fixture.detectChanges();
       vi.advanceTimersByTime(previewDebounceMs - 1);
     }
-    expect(renderer.pending).toEqual([]);
+    expect(renderer.pending.map((r) => r.source)).toEqual(['']);
     vi.advanceTimersByTime(1);
-    expect(renderer.pending.map((r) => r.source)).toEqual(['# Title']);
+    expect(renderer.pending.map((r) => r.source)).toEqual(['', '# Title']);
   });
 
   it('a theme switch re-renders with the other theme after the pause', () => {
@@ -96,7 +100,7 @@ describe('MarkdownPreviewComponent', () => {
     host.source.set('new');
     fixture.detectChanges();
     vi.advanceTimersByTime(previewDebounceMs);
-    const [stale, latest] = renderer.pending;
+    const [stale, latest] = renderer.pending.slice(-2);
     latest.resolve({ blocks: ['<p>new</p>'], codes: [], renderedBlocks: 1 });
     await flushPromises();
     stale.resolve({ blocks: ['<p>old</p>'], codes: [], renderedBlocks: 1 });
@@ -104,12 +108,23 @@ describe('MarkdownPreviewComponent', () => {
     expect(shownHtml(content())).toBe('<p>new</p>');
   });
 
+  it('another document is rendered at once, and the one shown before goes at once', async () => {
+    await showRender('<p>first document</p>');
+    host.documentKey.set('/b.md');
+    host.source.set('second');
+    fixture.detectChanges();
+    expect(shownHtml(content())).toBe('');
+    expect(renderer.pending.map((r) => r.source)).toEqual(['', 'second']);
+    await showRender('<p>second document</p>');
+    expect(shownHtml(content())).toBe('<p>second document</p>');
+  });
+
   it('destroying the preview cancels the pending render', () => {
     host.source.set('text');
     fixture.detectChanges();
     fixture.destroy();
     vi.advanceTimersByTime(previewDebounceMs);
-    expect(renderer.pending).toEqual([]);
+    expect(renderer.pending.map((r) => r.source)).toEqual(['']);
   });
 
   describe('copy buttons', () => {
@@ -150,6 +165,23 @@ describe('MarkdownPreviewComponent', () => {
       expect(shownHtml(content())).toBe(fenced + '<p>added</p>');
       button.click();
       expect(writeText).toHaveBeenCalledWith('new\n');
+      writeText.mockRestore();
+    });
+
+    it('a button still shown from the render before copies the text that render numbered it by', async () => {
+      const writeText = vi.spyOn(navigator.clipboard, 'writeText').mockResolvedValue();
+      const button = (index: number) => `<div><button data-ruvo-copy="${index}">Copy</button></div>`;
+      await showRender(button(0), ['kept\n']);
+      host.source.set('a fence added above');
+      fixture.detectChanges();
+      vi.advanceTimersByTime(previewDebounceMs);
+      // The new block at the top fills a frame's budget: the old one stays shown, numbered as before.
+      const added = button(0) + `<p>${'x'.repeat(previewHtmlPerFrame)}</p>`;
+      renderer.pending.at(-1)!.resolve({ blocks: [added, button(1)], codes: ['added\n', 'kept\n'], renderedBlocks: 2 });
+      await flushPromises();
+      expect(shownHtml(content())).toBe(added + button(0));
+      content().querySelectorAll('button')[1].click();
+      expect(writeText).toHaveBeenCalledWith('kept\n');
       writeText.mockRestore();
     });
 
@@ -212,4 +244,108 @@ describe('MarkdownPreviewComponent', () => {
       });
     }
   });
+});
+
+describe('MarkdownPreviewComponent re-rendering a long document', () => {
+  let fixture: ComponentFixture<PreviewHost>;
+  let host: PreviewHost;
+  const sections = Array.from(
+    { length: 1500 },
+    (_, index) => `## Heading ${index}\n\nProse of section ${index}, [a link][site] and some words to wrap a line or two.`,
+  );
+  const source = sections.join('\n\n');
+
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  const previewElement = (): HTMLElement => fixture.nativeElement.querySelector('app-markdown-preview');
+  /** The heading at the top of the view. */
+  const topHeading = () => {
+    const top = previewElement().getBoundingClientRect().top;
+    const headings = [...previewElement().querySelectorAll('h2')];
+    return headings.find((heading) => heading.getBoundingClientRect().bottom > top)?.textContent;
+  };
+  /** Frames until the page has stood unchanged for ten of them, each frame's top heading read into `tops`. */
+  async function untilSettled(tops = new Set<string | undefined>()): Promise<Set<string | undefined>> {
+    let html = '';
+    for (let still = 0; still < 10; ) {
+      await frame();
+      tops.add(topHeading());
+      const now = previewElement().innerHTML;
+      still = now === html ? still + 1 : 0;
+      html = now;
+    }
+    return tops;
+  }
+
+  /** The renders asked for, each settled once it is done. */
+  let renders: Promise<RenderResult>[];
+
+  beforeEach(async () => {
+    TestBed.configureTestingModule({ providers: [provideTestTranslations()] });
+    const renderer = TestBed.inject(MarkdownRenderer);
+    const render = renderer.render.bind(renderer);
+    renders = [];
+    vi.spyOn(renderer, 'render').mockImplementation((...args) => {
+      renders.push(render(...args));
+      return renders.at(-1)!;
+    });
+    fixture = TestBed.createComponent(PreviewHost);
+    host = fixture.componentInstance;
+    host.source.set(source);
+    fixture.detectChanges();
+    await untilSettled();
+    host.progress.set(0.5);
+    fixture.detectChanges();
+    await untilSettled();
+  });
+
+  afterEach(() => fixture.destroy());
+
+  it('Select All and Copy take the whole rendered text, the pieces out of the page too', async () => {
+    const content = previewElement().querySelector<HTMLElement>('.ruvo-preview')!;
+    expect(content.querySelector(`.${previewSpacerClass}`)).not.toBeNull();
+    const whole = document.createElement('div');
+    whole.className = content.className;
+    whole.innerHTML = (await TestBed.inject(MarkdownRenderer).render(source, 'light')).blocks.join('');
+    previewElement().parentElement!.append(whole);
+    const selection = document.getSelection()!;
+    selection.selectAllChildren(whole);
+    const wholeText = selection.toString();
+    whole.remove();
+    selection.selectAllChildren(content);
+    const copy = new ClipboardEvent('copy', { clipboardData: new DataTransfer(), bubbles: true, cancelable: true });
+    content.dispatchEvent(copy);
+    expect(copy.defaultPrevented).toBe(true);
+    expect(copy.clipboardData!.getData('text/plain')).toBe(wholeText);
+    expect(content.querySelector(`.${previewSpacerClass}`)).not.toBeNull();
+    selection.removeAllRanges();
+  });
+
+  const changes: { name: string; change: () => void }[] = [
+    { name: 'a theme switch', change: () => host.theme.set('dark') },
+    {
+      name: 'a reference definition typed near the view',
+      change: () => host.source.set(source.replace('section 750,', 'section 750,\n\n[site]: https://e')),
+    },
+  ];
+  for (const { name, change } of changes) {
+    it(`keeps the heading at the top through ${name}`, { timeout: 60000 }, async () => {
+      const before = topHeading();
+      expect(before).toMatch(/^Heading 7\d\d$/);
+      const asked = renders.length;
+      change();
+      fixture.detectChanges();
+      const tops = new Set<string | undefined>();
+      while (renders.length === asked) {
+        await frame();
+        tops.add(topHeading());
+      }
+      let done = false;
+      void renders.at(-1)!.then(() => (done = true));
+      while (!done) {
+        await frame();
+        tops.add(topHeading());
+      }
+      expect(await untilSettled(tops)).toEqual(new Set([before]));
+    });
+  }
 });

@@ -17,17 +17,23 @@ import { PreviewBlocks, previewHtmlPerFrame } from './preview-blocks';
 export const previewDebounceMs = 300;
 export const copiedFeedbackMs = 1200;
 
-/** The active document rendered as Markdown; re-rendered after a pause in typing, following the editor. */
+/**
+ * The active document rendered as Markdown; re-rendered after a pause in typing, following the editor.
+ * Another document is rendered at once, and what stood before goes at once: the preview never shows one
+ * document beside another's text.
+ */
 @Component({
   selector: 'app-markdown-preview',
   template: '<div #content class="ruvo-preview tw:mx-auto tw:max-w-3xl tw:px-6 tw:py-4"></div>',
-  host: { class: 'tw:block tw:h-full tw:overflow-y-auto', '(click)': 'onClick($event)' },
+  host: { class: 'tw:block tw:h-full tw:overflow-y-auto', '(click)': 'onClick($event)', '(document:copy)': 'onCopy($event)' },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class MarkdownPreviewComponent implements OnDestroy {
   readonly source = input.required<string>();
   readonly theme = input.required<PreviewTheme>();
   readonly followProgress = input(0);
+  /** What names the document whose text `source` is (its tab's key). */
+  readonly documentKey = input<string | null>(null);
 
   private readonly renderer = inject(MarkdownRenderer);
   private readonly transloco = inject(TranslocoService);
@@ -35,8 +41,9 @@ export class MarkdownPreviewComponent implements OnDestroy {
   private readonly content = viewChild.required<ElementRef<HTMLElement>>('content');
   private readonly activeLang = toSignal(this.transloco.langChanges$, { initialValue: this.transloco.getActiveLang() });
 
-  private codes: string[] = [];
   private shown: PreviewBlocks | undefined;
+  /** The document the preview shows, or is about to show; undefined before the first. */
+  private shownDocument: string | null | undefined = undefined;
   private renderToken = 0;
   private debounceTimer: ReturnType<typeof setTimeout> | undefined;
   private readonly feedbackTimers = new Set<ReturnType<typeof setTimeout>>();
@@ -46,7 +53,14 @@ export class MarkdownPreviewComponent implements OnDestroy {
       const source = this.source();
       const theme = this.theme();
       this.activeLang();
+      const documentKey = this.documentKey();
       clearTimeout(this.debounceTimer);
+      if (documentKey !== this.shownDocument) {
+        this.shownDocument = documentKey;
+        this.shown?.clear();
+        void this.renderNow(source, theme, false);
+        return;
+      }
       this.debounceTimer = setTimeout(() => void this.renderNow(source, theme), previewDebounceMs);
     });
     effect(() => {
@@ -64,19 +78,22 @@ export class MarkdownPreviewComponent implements OnDestroy {
     this.feedbackTimers.clear();
   }
 
-  /** Renders now; a render overtaken by a later one is dropped. */
-  async renderNow(source: string, theme: PreviewTheme): Promise<void> {
+  /**
+   * Renders now; a render overtaken by a later one is dropped. `sameDocument` tells a render of the
+   * document shown, which keeps what is shown until its replacement is whole, from one of another document,
+   * which shows its top while the rest is still being rendered.
+   */
+  async renderNow(source: string, theme: PreviewTheme, sameDocument = true): Promise<void> {
     const token = ++this.renderToken;
     const show = (result: RenderResult) => {
       if (token !== this.renderToken || result.superseded) return;
-      this.codes = result.codes;
       this.shown ??= new PreviewBlocks(this.content().nativeElement, this.host.nativeElement);
       // However much changed at once (a theme switch, the rest of a render a keystroke cut short), a frame
       // shows a budget of it.
-      void this.shown.showInFrames(result.blocks, previewHtmlPerFrame);
+      void this.shown.showInFrames(result.blocks, previewHtmlPerFrame, { sameDocument, codes: result.codes });
     };
-    // A large document shows its top while the rest is still being rendered.
-    show(await this.renderer.render(source, theme, { onProgress: show }));
+    const onProgress = sameDocument ? undefined : show;
+    show(await this.renderer.render(source, theme, { onProgress }));
   }
 
   protected onClick(event: MouseEvent): void {
@@ -95,9 +112,36 @@ export class MarkdownPreviewComponent implements OnDestroy {
     if (href.startsWith('#')) this.scrollToAnchor(href.slice(1));
   }
 
+  /**
+   * Copies what is selected of the preview with the pieces far from the view that the selection takes in
+   * (Select All takes in every one), which stand out of the page: the browser's own copy would leave their
+   * text out.
+   */
+  protected onCopy(event: ClipboardEvent): void {
+    const selection = this.content().nativeElement.ownerDocument.getSelection();
+    if (!this.shown || !event.clipboardData || !selection || selection.rangeCount === 0) return;
+    const range = selection.getRangeAt(0);
+    if (!range.intersectsNode(this.content().nativeElement)) return;
+    // A piece put back stands where its spacer stood, at the same offset in its parent: the selection is set
+    // to the same points again, which the web view's own mending of it across the swap would move.
+    const { anchorNode, anchorOffset, focusNode, focusOffset } = selection;
+    const reselect = () => selection.setBaseAndExtent(anchorNode!, anchorOffset, focusNode!, focusOffset);
+    const copied = this.shown.withPiecesIn(range, () => {
+      reselect();
+      const holder = this.content().nativeElement.ownerDocument.createElement('div');
+      holder.append(selection.getRangeAt(0).cloneContents());
+      return { text: selection.toString(), html: holder.innerHTML };
+    });
+    if (copied) reselect();
+    if (!copied) return;
+    event.clipboardData.setData('text/plain', copied.text);
+    event.clipboardData.setData('text/html', copied.html);
+    event.preventDefault();
+  }
+
   /** Writes the block's raw text; the clipboard takes it only inside the click's own task. */
   private copy(button: HTMLElement): void {
-    const text = this.codes[Number(button.getAttribute('data-ruvo-copy'))];
+    const text = this.shown?.codeFor(button);
     if (!text || !navigator.clipboard) return;
     navigator.clipboard.writeText(text).then(
       () => {

@@ -477,6 +477,13 @@ describe('MarkdownRenderer across edits', highlighterRetries, () => {
       rendered: 'all',
       contains: 'github-dark',
     },
+    ...[
+      { name: 'a list item\'s fence ended by a dedented line after two blank lines', text: embed('- item\n  ```\n  code\n\n\nAfter') },
+      { name: 'an unclosed fence at the end with trailing blank lines', text: embed('x') + '\n\n```\ncode\n\n\n' },
+    ].flatMap(({ name, text }) => [
+      { name: `${name}, after a fence added above`, before: text, after: '```\nnew\n```\n\n' + text, rendered: 'some' as const },
+      { name: `${name}, after a theme switch`, before: text, after: text, afterTheme: 'dark' as const, rendered: 'all' as const },
+    ]),
     {
       name: 'an edit in a document with Windows line breaks',
       before: embed('one\r\n\r\ntwo\r\n\r\n![pic](x.png)'),

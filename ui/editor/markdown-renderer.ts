@@ -8,7 +8,7 @@ import { BlockIndex, referenceLike } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
 import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
-import { hasOversizedStretch, maxRenderedBlock, plainPieces } from './preview-limits';
+import { hasOversizedBlock, hasOversizedStretch, plainPieces } from './preview-limits';
 import { PhaseTimes } from './render-timing';
 import { Slices } from './render-slices';
 import { createPurifier } from './sanitizer';
@@ -142,10 +142,8 @@ export class MarkdownRenderer {
     if (slices.spent && !(await slices.pause())) return dropped;
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
     if (parsed.references !== undefined) env['references'] = parsed.references as RenderEnvironment['references'];
+    if (hasOversizedBlock(parsed.blocks, parsed.starts)) return this.plainText(text, slices, options.onProgress);
     const runs = times.time('parse', () => blockRuns(parsed.blocks, text, parsed.starts));
-    if (runs.some((run) => run.blocks === 1 && (run.source?.length ?? 0) > maxRenderedBlock)) {
-      return this.plainText(text, slices, options.onProgress);
-    }
     const fences = runs.flatMap((run) => run.fences);
 
     // Renders take turns, so only this one uses the cache until it ends or abandons it.
@@ -226,13 +224,15 @@ export class MarkdownRenderer {
   /**
    * The run with tokens as the block parser gave them: blocks kept from an earlier parse had their inline
    * content parsed into their tokens then, so their source is parsed again. The source of a run starts and
-   * ends at top-level block boundaries, so alone it parses into the same blocks.
+   * ends at top-level block boundaries, so alone, with the line break after it, it parses into the same
+   * blocks.
    */
   private pristine(run: BlockRun): BlockRun {
     if (run.source === null) return run;
-    const tokens = this.markdown.parseBlocks(run.source, { codes: [], highlighted: new Map() });
+    const source = run.breakAfter ? `${run.source}\n` : run.source;
+    const tokens = this.markdown.parseBlocks(source, { codes: [], highlighted: new Map() });
     const fences = tokens.filter((token) => token.type === 'fence');
-    return { tokens, source: run.source, fences, blocks: run.blocks, members: run.members };
+    return { ...run, tokens, fences };
   }
 
   /**
@@ -257,7 +257,8 @@ export class MarkdownRenderer {
       }
       const cached = this.cache.get(piece);
       if (cached !== undefined) other = false;
-      const html = cached ?? `<pre class="ruvo-plain-text">${escapeHtml(piece)}</pre>`;
+      // The HTML parser drops a line break just after `<pre>`: the one written there keeps the piece's own.
+      const html = cached ?? `<pre class="ruvo-plain-text">\n${escapeHtml(piece)}</pre>`;
       this.cache.set(piece, html);
       blocks.push(html);
     }

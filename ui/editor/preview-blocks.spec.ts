@@ -286,6 +286,34 @@ describe('PreviewBlocks', () => {
       });
     }
 
+    // Prose wraps to the width: after the pane's width changes, what stands out of the page is as tall as
+    // its piece would be now.
+    const prose = previewPieces.map((html, index) => `${html}<p>${'Words that wrap across the pane. '.repeat(1 + (index % 5))}</p>\n`);
+    const widths = [
+      { name: 'narrowed', width: 150 },
+      { name: 'widened', width: 600 },
+    ];
+    for (const { name, width } of widths) {
+      it(`after the width changes (${name}), the page is as tall as with every piece in it`, async () => {
+        container.className = 'ruvo-preview';
+        const blocks = new PreviewBlocks(container, viewport);
+        blocks.show(prose);
+        await settled();
+        scrollTo(30);
+        await settled();
+        viewport.style.width = `${width}px`;
+        await settled();
+        const copy = document.createElement('div');
+        copy.className = 'ruvo-preview';
+        copy.style.cssText = `padding: 1px 0; width: ${width}px`;
+        document.body.append(copy);
+        new PreviewBlocks(copy).show(prose);
+        expect(container.getBoundingClientRect().height).toBe(copy.getBoundingClientRect().height);
+        copy.remove();
+        blocks.stop();
+      });
+    }
+
     it('puts a piece far from the view back when asked for what it holds', async () => {
       const blocks = new PreviewBlocks(container, viewport);
       blocks.show(pieces);

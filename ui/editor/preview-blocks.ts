@@ -3,10 +3,24 @@ import { PiecePlace, windowChanges } from './preview-window';
 
 interface ShownBlock {
   html: string;
+  /** The raw text of each fenced block of the render that gave the piece, by its copy buttons' numbers. */
+  codes: readonly string[];
   /** The element holding the piece's HTML; none for a piece that shows nothing. */
   element: HTMLElement | null;
   /** What stands in the page in place of the element while it is out of the page, far from the view. */
   spacer: HTMLElement | null;
+}
+
+/** How a lot of pieces is shown. */
+export interface ShowOptions {
+  /**
+   * Set when the pieces show the document shown now, rendered again (an edit, another theme): what is not
+   * shown of them yet stays as it stands meanwhile, and a piece far from the view keeps its place out of
+   * the page.
+   */
+  sameDocument?: boolean;
+  /** The raw text of each fenced block of the render the pieces come from, by copy button number. */
+  codes?: readonly string[];
 }
 
 /** What stands in the page for a piece: its element, or the spacer in its place. */
@@ -67,9 +81,19 @@ const maxDetachedPerFrame = 8;
 export class PreviewBlocks {
   private shown: ShownBlock[] = [];
   /** Blocks not yet wholly shown by `showInFrames`, the newest asked for, and who waits for them. */
-  private waiting: { blocks: readonly string[]; budget: number; done: Promise<void>; resolve: () => void } | null = null;
+  private waiting: {
+    blocks: readonly string[];
+    budget: number;
+    options: ShowOptions;
+    done: Promise<void>;
+    resolve: () => void;
+  } | null = null;
   private stopped = false;
   private windowing = false;
+  /** The container's width when the spacers were measured; after it changes, they are measured again. */
+  private measuredWidth: number | null = null;
+  /** Pieces out of the page whose spacers were measured at another width. */
+  private unmeasured = new Set<ShownBlock>();
   private readonly unwatch: (() => void)[] = [];
 
   constructor(
@@ -84,6 +108,7 @@ export class PreviewBlocks {
     viewport.addEventListener('scroll', update, { passive: true });
     const resized = new ResizeObserver(update);
     resized.observe(viewport);
+    resized.observe(container);
     this.unwatch.push(() => viewport.removeEventListener('scroll', update), () => resized.disconnect());
   }
 
@@ -93,11 +118,11 @@ export class PreviewBlocks {
    * of what is shown stays as it stands, counted from the end; a later call goes on from there. Answers
    * whether all of `blocks` is shown.
    */
-  show(blocks: readonly string[], budget = Infinity): boolean {
-    const dosed = this.dose(blocks, budget);
-    this.showAll(dosed);
+  show(blocks: readonly string[], budget = Infinity, options: ShowOptions = {}): boolean {
+    const { pieces, taken } = this.dose(blocks, budget, options.sameDocument ?? false);
+    this.showAll(pieces, options.codes ?? [], taken);
     this.scheduleWindow();
-    return dosed === blocks;
+    return pieces === blocks;
   }
 
   /**
@@ -105,19 +130,21 @@ export class PreviewBlocks {
    * much changed at once. Blocks asked for meanwhile take the place of those still waiting. Resolves once
    * the newest blocks asked for are all shown.
    */
-  showInFrames(blocks: readonly string[], budget: number): Promise<void> {
+  showInFrames(blocks: readonly string[], budget: number, options: ShowOptions = {}): Promise<void> {
     if (this.waiting) {
       this.waiting.blocks = blocks;
       this.waiting.budget = budget;
+      this.waiting.options = options;
       return this.waiting.done;
     }
     let resolve!: () => void;
     const done = new Promise<void>((settle) => (resolve = settle));
-    this.waiting = { blocks, budget, done, resolve };
+    const mine = { blocks, budget, options, done, resolve };
+    this.waiting = mine;
     const step = () => {
       const waiting = this.waiting;
-      if (!waiting) return;
-      if (this.stopped || this.show(waiting.blocks, waiting.budget)) {
+      if (waiting !== mine) return;
+      if (this.stopped || this.show(waiting.blocks, waiting.budget, waiting.options)) {
         this.waiting = null;
         waiting.resolve();
       } else {
@@ -126,6 +153,14 @@ export class PreviewBlocks {
     };
     step();
     return done;
+  }
+
+  /** Shows nothing, at once: what waits to be shown is dropped. */
+  clear(): void {
+    const waiting = this.waiting;
+    this.waiting = null;
+    waiting?.resolve();
+    this.show([]);
   }
 
   /** Shows nothing more: what waits to be shown is dropped. */
@@ -148,6 +183,29 @@ export class PreviewBlocks {
     return null;
   }
 
+  /**
+   * Runs `read` with the pieces out of the page that `range` takes in put back in their places, and takes
+   * them out again before it answers, in the same task: the page draws no frame with them in it, and what
+   * `read` serialises of the range holds their text. Answers null, running nothing, when the range takes in
+   * no piece out of the page.
+   */
+  withPiecesIn<T>(range: Range, read: () => T): T | null {
+    const out = this.shown.filter((block) => block.spacer && range.intersectsNode(block.spacer));
+    if (out.length === 0) return null;
+    for (const block of out) block.spacer!.replaceWith(block.element!);
+    try {
+      return read();
+    } finally {
+      for (const block of out) block.element!.replaceWith(block.spacer!);
+    }
+  }
+
+  /** The raw text a copy button inside a shown piece copies, as the render that gave the piece numbered it. */
+  codeFor(button: Element): string | undefined {
+    const block = this.shown.find(({ element }) => element?.contains(button));
+    return block?.codes[Number(button.getAttribute('data-ruvo-copy'))];
+  }
+
   private scheduleWindow(): void {
     if (!this.viewport || this.windowing || this.stopped) return;
     this.windowing = true;
@@ -161,12 +219,14 @@ export class PreviewBlocks {
   private updateWindow(): void {
     const viewport = this.viewport;
     if (!viewport || this.stopped || !viewport.isConnected || viewport.clientHeight === 0) return;
-    const viewTop = viewport.getBoundingClientRect().top;
     const blocks = this.shown.filter((block) => block.element);
-    const places = blocks.map((block) => {
-      const { top, bottom } = standing(block)!.getBoundingClientRect();
-      return { top: top - viewTop, bottom: bottom - viewTop, attached: block.spacer === null };
-    });
+    const width = this.container.clientWidth;
+    if (width !== this.measuredWidth) {
+      // Text wraps anew at another width: every spacer is as tall as its piece was at the old one.
+      if (this.measuredWidth !== null) this.unmeasured = new Set(blocks.filter((block) => block.spacer));
+      this.measuredWidth = width;
+    }
+    const places = this.places(blocks);
     const { attach, detach } = windowChanges(places, viewport.clientHeight);
     let html = 0;
     const attaching = attach.filter((index) => {
@@ -177,7 +237,41 @@ export class PreviewBlocks {
     });
     this.detach(blocks, places, detach.slice(0, maxDetachedPerFrame));
     this.attach(attaching.map((index) => ({ block: blocks[index], aboveView: places[index].top < 0 })));
-    if (attaching.length < attach.length || detach.length > maxDetachedPerFrame) this.scheduleWindow();
+    const measuring = this.measure(blocks, previewHtmlPerFrame - html);
+    if (attaching.length < attach.length || detach.length > maxDetachedPerFrame || measuring) this.scheduleWindow();
+  }
+
+  /** Where each of `blocks` stands, from the top of the view. */
+  private places(blocks: readonly ShownBlock[]): PiecePlace[] {
+    const viewTop = this.viewport!.getBoundingClientRect().top;
+    return blocks.map((block) => {
+      const { top, bottom } = standing(block)!.getBoundingClientRect();
+      return { top: top - viewTop, bottom: bottom - viewTop, attached: block.spacer === null };
+    });
+  }
+
+  /**
+   * Measures pieces whose spacers are of another width, about `budget` characters of HTML of them, nearest
+   * the view first: each is put in the page and taken out again with a spacer as tall as it is now, the
+   * view kept where it was. Answers whether any are left.
+   */
+  private measure(blocks: readonly ShownBlock[], budget: number): boolean {
+    const present = new Set(blocks);
+    for (const block of this.unmeasured) if (!block.spacer || !present.has(block)) this.unmeasured.delete(block);
+    if (this.unmeasured.size === 0 || budget <= 0) return this.unmeasured.size > 0;
+    const before = this.places(blocks);
+    const distance = (index: number) => Math.max(-before[index].bottom, before[index].top, 0);
+    const chosen: number[] = [];
+    let html = 0;
+    for (const index of blocks.flatMap((block, at) => (this.unmeasured.has(block) ? [at] : [])).sort((a, b) => distance(a) - distance(b))) {
+      if (chosen.length > 0 && html + blocks[index].html.length > budget) break;
+      html += blocks[index].html.length;
+      chosen.push(index);
+      this.unmeasured.delete(blocks[index]);
+    }
+    this.attach(chosen.map((index) => ({ block: blocks[index], aboveView: before[index].top < 0 })));
+    this.detach(blocks, this.places(blocks), chosen);
+    return this.unmeasured.size > 0;
   }
 
   /**
@@ -244,8 +338,10 @@ export class PreviewBlocks {
     block.spacer = null;
   }
 
-  private dose(blocks: readonly string[], budget: number): readonly string[] {
-    if (budget === Infinity) return blocks;
+  /** What to show now: the first `taken` of `pieces` are from `blocks`, the rest stand as they are. */
+  private dose(blocks: readonly string[], budget: number, sameDocument: boolean): { pieces: readonly string[]; taken: number } {
+    const all = { pieces: blocks, taken: blocks.length };
+    if (budget === Infinity) return all;
     // How many times each piece is shown: a piece twice in `blocks` and once on screen is parsed once more.
     const onScreen = new Map<string, number>();
     for (const { html } of this.shown) onScreen.set(html, (onScreen.get(html) ?? 0) + 1);
@@ -263,7 +359,7 @@ export class PreviewBlocks {
         // Less kept than parsed anew: another document, which may share a small piece with the shown one
         // (the note over a text shown plain, a rule), or one that mostly changed. What stands goes at
         // once, as one change, and the new one grows in its place.
-        if (reusedLength < spent) return blocks.slice(0, at);
+        if (reusedLength < spent && !sameDocument) return { pieces: blocks.slice(0, at), taken: at };
         // What is shown of the rest, less what the pieces before took (a list that grows has no rest yet).
         const rest = blocks.length - at;
         const standing = this.shown
@@ -274,14 +370,15 @@ export class PreviewBlocks {
             onScreen.set(standingHtml, left - 1);
             return standingHtml === '' || left > 0;
           });
-        return [...blocks.slice(0, at), ...standing];
+        return { pieces: [...blocks.slice(0, at), ...standing], taken: at };
       }
       spent += html.length;
     }
-    return blocks;
+    return all;
   }
 
-  private showAll(blocks: readonly string[]): void {
+  /** Shows `blocks`; the first `fromRender` of them come from the render whose fences `codes` holds. */
+  private showAll(blocks: readonly string[], codes: readonly string[], fromRender: number): void {
     const old = this.shown;
     let head = 0;
     while (head < old.length && head < blocks.length && old[head].html === blocks[head]) head++;
@@ -317,6 +414,8 @@ export class PreviewBlocks {
       const end = kept.find((block) => block.element);
       this.place(middle, stay, end ? standing(end) : null);
     }
+    // A piece kept from an earlier render shows the same fences, as numbered now.
+    for (const block of shown.slice(0, fromRender)) block.codes = codes;
     this.shown = shown;
   }
 
@@ -348,7 +447,12 @@ export class PreviewBlocks {
     const middle = inPlace.map((block, index) => {
       if (block) return block;
       const at = positions.get(wanted[index])?.find((position) => !taken.has(position));
-      if (at === undefined) return this.parse(wanted[index]);
+      if (at === undefined) {
+        // A piece replacing one as far out of the page, in a document of as many pieces, stays out in its
+        // place until the view comes near it: the view does not move, and the page lays none of it out.
+        const replaced = before.length === wanted.length && !taken.has(index) ? before[index] : undefined;
+        return this.parse(wanted[index], replaced?.spacer ?? null);
+      }
       taken.add(at);
       return before[at];
     });
@@ -380,12 +484,17 @@ export class PreviewBlocks {
     flush();
   }
 
-  /** Parses sanitised HTML into a detached holder of its own; a piece that shows nothing has none. */
-  private parse(html: string): ShownBlock {
-    if (html === '') return { html, element: null, spacer: null };
+  /**
+   * Parses sanitised HTML into a detached holder of its own; a piece that shows nothing has none. Given a
+   * spacer, the piece stands out of the page as tall as it.
+   */
+  private parse(html: string, farAs: HTMLElement | null): ShownBlock {
+    const codes: readonly string[] = [];
+    if (html === '') return { html, codes, element: null, spacer: null };
     const element = this.container.ownerDocument.createElement('div');
     element.className = previewRunClass;
     element.innerHTML = html;
-    return { html, element, spacer: null };
+    const spacer = farAs ? (farAs.cloneNode() as HTMLElement) : null;
+    return { html, codes, element, spacer };
   }
 }

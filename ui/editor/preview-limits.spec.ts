@@ -7,8 +7,11 @@ import { provideTestTranslations } from './testing/preview-translations';
 describe('hasOversizedStretch', () => {
   const line = 'x'.repeat(99);
   const lines = (count: number, separator = '\n') => Array.from({ length: count }, () => line).join(separator);
+  const items = (count: number) => Array.from({ length: count }, (_, index) => `- item ${index}`).join('\n\n');
   const cases = [
     { name: 'paragraphs apart by blank lines pass', text: lines(2000, '\n\n'), limit: 1000, want: false },
+    { name: 'a loose list longer than a block may be is refused', text: '# Notes\n\n' + items(3000), limit: 1000, want: true },
+    { name: 'loose lists apart under headings pass', text: Array.from({ length: 30 }, () => '# Notes\n\n' + items(100)).join('\n\n'), limit: 1000, want: false },
     { name: 'one long run of lines is refused', text: lines(20), limit: 1000, want: true },
     { name: 'one long line is refused', text: 'y'.repeat(1001), limit: 1000, want: true },
     { name: 'a run just at the limit passes', text: 'y'.repeat(1000), limit: 1000, want: false },
@@ -22,7 +25,7 @@ describe('hasOversizedStretch', () => {
     { name: 'four spaces before backticks make text, not a fence', text: '    ```\n' + lines(20), limit: 1000, want: true },
     { name: 'a shorter marker does not close a fence', text: '````\n' + lines(9) + '\n```\n' + lines(9), limit: 1000, want: false },
   ];
-  for (const { name, text, limit, want } of cases) it(name, () => expect(hasOversizedStretch(text, limit)).toBe(want));
+  for (const { name, text, limit, want } of cases) it(name, () => expect(hasOversizedStretch(text, limit, 10 * limit)).toBe(want));
 });
 
 describe('plainPieces', () => {
@@ -80,6 +83,17 @@ describe('MarkdownRenderer on a document too large to render', () => {
   const sources = [
     { name: 'one line of 2 MiB', source: '<b>&'.repeat(524288) },
     { name: 'a list of 100,000 items', source: Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n') },
+    // A block too large for the guard after a small one, and long paragraphs after lines the parser does not
+    // read as fence openings.
+    { name: 'a loose list over 256 KiB under a heading', source: '# Notes\n\n' + Array.from({ length: 30000 }, (_, index) => `- item ${index}`).join('\n\n') },
+    { name: 'a paragraph over 64 KiB after a backtick line with a backtick in its info', source: '# T\n\n```a`b\n' + 'word '.repeat(14000) },
+    { name: 'a paragraph over 64 KiB after a list item\'s fence', source: '- i\n  ```\n' + 'word '.repeat(14000) },
+    // The degrade shows the text exactly: blank lines where pieces meet, a long line with no space in it.
+    {
+      name: 'a text with blank lines where its pieces meet',
+      source: 'x'.repeat(70000) + '\n' + Array.from({ length: 8000 }, (_, index) => `line ${index}`).join('\n\n\n'),
+    },
+    { name: 'a long line of CJK prose with emoji sequences', source: '日本語の文章です。👩‍👩‍👧‍👦🇯🇵'.repeat(12000) },
   ];
   for (const { name, source } of sources) {
     it(`${name} is shown as plain text under a note`, async () => {
@@ -87,8 +101,18 @@ describe('MarkdownRenderer on a document too large to render', () => {
       const root = document.createElement('div');
       root.innerHTML = result.blocks.join('');
       expect(root.querySelector('.ruvo-preview-note')?.textContent).toBe('Too large');
-      expect([...root.querySelectorAll('pre.ruvo-plain-text')].map((piece) => piece.textContent).join('')).toBe(source);
+      const pieces = [...root.querySelectorAll('pre.ruvo-plain-text')].map((piece) => piece.textContent!);
+      expect(pieces.join('')).toBe(source);
       expect(root.querySelector('li, b')).toBeNull();
+      // Every cut falls between grapheme clusters, as the text around it is segmented.
+      const segmenter = new Intl.Segmenter();
+      let at = 0;
+      for (const piece of pieces.slice(0, -1)) {
+        at += piece.length;
+        const from = Math.max(0, at - 64);
+        const starts = [...segmenter.segment(source.slice(from, at + 64))].map(({ index }) => from + index);
+        expect(starts).toContain(at);
+      }
     });
   }
 });

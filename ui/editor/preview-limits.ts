@@ -12,14 +12,33 @@ export const maxRenderedBlock = 256 * 1024;
 /** Plain text is shown in pieces of about this many characters, so that a few at a time can be laid out. */
 export const plainPieceSize = 16 * 1024;
 
+import type { MarkdownBlock } from './markdown-blocks';
+
 const fenceOpening = /^ {0,3}(`{3,}|~{3,})/;
 
 /**
- * Whether `text` (line breaks normalised) holds a stretch of non-blank lines longer than
- * `maxRenderedStretch`, not counting the lines of fenced blocks, which stay cheap at any length.
+ * Whether one of the top-level `blocks` (parsed from a text whose lines start at `starts`) holds more than
+ * `maxRenderedBlock` characters of source, whatever blocks share its run.
  */
-export function hasOversizedStretch(text: string, limit = maxRenderedStretch): boolean {
+export function hasOversizedBlock(blocks: readonly MarkdownBlock[], starts: readonly number[]): boolean {
+  const offset = (line: number) => starts[Math.min(line, starts.length - 1)];
+  return blocks.some(({ lines }) => lines !== null && offset(lines[1]) - offset(lines[0]) > maxRenderedBlock);
+}
+
+/**
+ * Whether `text` (line breaks normalised) holds a stretch of non-blank lines longer than
+ * `maxRenderedStretch`, not counting the lines of fenced blocks, which stay cheap at any length, or a
+ * top-level block that may be longer than `maxRenderedBlock`: a loose list has blank lines between its
+ * items, and the parser reads the whole of it as one step, which cannot give the page back.
+ */
+export function hasOversizedStretch(text: string, limit = maxRenderedStretch, blockLimit = maxRenderedBlock): boolean {
   let fence: string | null = null;
+  // Where the top-level block the line is in may have begun: a list goes on across blank lines, and its
+  // items with it, so only a line at the margin after a blank one that is not a list item begins another.
+  let blockStart = 0;
+  let afterBlank = true;
+  let fenceIndent = 0;
+  let itemIndent = 0;
   let stretchStart = -1;
   for (let start = 0; start <= text.length; ) {
     let end = text.indexOf('\n', start);
@@ -30,23 +49,51 @@ export function hasOversizedStretch(text: string, limit = maxRenderedStretch): b
     while (at < end && at < start + 4 && text.charCodeAt(at) === 0x20) at++;
     const first = at < end ? text.charCodeAt(at) : -1;
     const marker = at - start <= 3 && (first === 0x60 || first === 0x7e) ? (fenceOpening.exec(head(text, start, end))?.[1] ?? null) : null;
+    if (fence !== null && fenceIndent > 0 && first !== -1 && indentOf(text, start, end) < fenceIndent) {
+      // A line left of the list item's content ends the item, and the fence in it with it.
+      fence = null;
+    }
+    const item = first === 0x2d || first === 0x2b || first === 0x2a || (first >= 0x30 && first <= 0x39) || at - start > 3 ? listItem.exec(head(text, start, end)) : null;
+    if (fence === null && afterBlank && first !== -1 && at === start && !item) blockStart = start;
+    if (end - blockStart > blockLimit) return true;
+    afterBlank = false;
     if (fence !== null) {
       if (marker !== null && marker[0] === fence[0] && marker.length >= fence.length && head(text, start, end).trim() === marker) {
+        // What follows a fence at the margin is a block of its own.
+        afterBlank = fenceIndent === 0 && at === start;
         fence = null;
       }
-    } else if (marker !== null) {
+    } else if (marker !== null && (marker[0] === '~' || !text.slice(at + marker.length, end).includes('`'))) {
+      // As the parser reads it: the info string of a backtick fence holds no backtick.
       fence = marker;
+      // Indented as far as the last list item's content, the fence is taken to be in that item (a top-level
+      // fence taken so is counted as text after a line left of it, which errs safe).
+      fenceIndent = itemIndent > 0 && at - start >= Math.min(itemIndent, 4) ? itemIndent : 0;
+      // A fence at the margin begins a block of its own, ending a list or a paragraph before it.
+      if (at === start) blockStart = start;
       stretchStart = -1;
     } else if (end - start <= 64 && !(first > 0x20 && first < 0x7f) && head(text, start, end).trim() === '') {
       // White space alone; a printable ASCII character where the line starts is not.
       stretchStart = -1;
+      afterBlank = true;
     } else {
+      if (item) itemIndent = item[1].length + item[2].length + (item[3].length > 4 ? 1 : Math.max(1, item[3].length));
       if (stretchStart === -1) stretchStart = start;
       if (end - stretchStart > limit) return true;
     }
     start = end + 1;
   }
   return false;
+}
+
+/** A list item's marker line: its indent, marker and the spaces after it. */
+const listItem = /^( *)([-+*]|\d{1,9}[.)])( +|$)/;
+
+/** How many spaces a line starts with. */
+function indentOf(text: string, start: number, end: number): number {
+  let at = start;
+  while (at < end && text.charCodeAt(at) === 0x20) at++;
+  return at - start;
 }
 
 /** The first characters of a line, as far as a fence marker or a blank line is looked for. */
@@ -80,14 +127,32 @@ function pieceEnd(text: string, start: number, size: number): number {
   for (const separator of ['\n', ' ']) {
     let last = -1;
     for (let at = text.indexOf(separator, start + (size >> 1)); at !== -1 && at < limit; at = text.indexOf(separator, at + 1)) {
-      if (windowHash(text, Math.max(start, at - cutWindow), at) % cutSpread === 0) return at + 1;
+      if (windowHash(text, Math.max(start, at - cutWindow), at) % cutSpread === 0) return clusterStart(text, at + 1, start);
       last = at;
     }
     if (limit === text.length) return limit;
-    if (last !== -1) return last + 1;
+    if (last !== -1) return clusterStart(text, last + 1, start);
   }
-  // Never split a surrogate pair.
-  return /[\uD800-\uDBFF]/.test(text[limit - 1]) ? limit + 1 : limit;
+  return clusterStart(text, limit, start);
+}
+
+/** How far back from a cut the text is segmented to find where its grapheme cluster starts. */
+const clusterWindow = 256;
+let segmenter: Intl.Segmenter | undefined;
+
+/**
+ * Where the grapheme cluster holding `at` starts (`at` itself when one starts there): a cut there splits no
+ * emoji sequence, and no letter from its marks. A piece starting at `after` keeps at least one character.
+ */
+function clusterStart(text: string, at: number, after: number): number {
+  if (at >= text.length) return text.length;
+  const from = Math.max(after + 1, at - clusterWindow);
+  let start = from;
+  for (const { index } of (segmenter ??= new Intl.Segmenter()).segment(text.slice(from, Math.min(text.length, at + clusterWindow)))) {
+    if (from + index > at) break;
+    start = from + index;
+  }
+  return start > from ? start : at;
 }
 
 function windowHash(text: string, from: number, to: number): number {
