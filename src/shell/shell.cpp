@@ -340,7 +340,12 @@ struct Shell::Impl final : AppHandle, PluginHost {
     const bool was_normal = !saved->maximized && !saved->fullscreen;
     const auto& x = was_normal || !saved->prev_x ? saved->x : saved->prev_x;
     const auto& y = was_normal || !saved->prev_y ? saved->y : saved->prev_y;
-    if (x && y && display_is_x11()) gtk_window_move(w, *x, *y);
+    // A place off every monitor (one no longer connected, a smaller screen) is moved onto the primary one.
+    if (x && y && display_is_x11()) {
+      const auto place =
+          placed_on_a_monitor({*x, *y, last_state.width, last_state.height}, monitor_geometries(), primary_work_area());
+      gtk_window_move(w, place.x, place.y);
+    }
     last_state.prev_x = x;
     last_state.prev_y = y;
     gtk_window_set_decorated(w, saved->decorated);
