@@ -213,6 +213,9 @@ struct Shell::Impl final : AppHandle, PluginHost {
   ResourceTable& resources() override { return resource_table; }
   EventRegistry& events() override { return event_registry; }
   const std::string& executable_path() const override { return options.executable; }
+  std::optional<std::string> open_folder() const override {
+    return options.open_folder ? options.open_folder() : std::nullopt;
+  }
   std::shared_ptr<ChannelSink> page_channels() override {
     return shell::page_channels(gate, generation.load());
   }
