@@ -99,6 +99,7 @@ class MenuPlugin final : public Plugin {
     GtkBox* box = host_.window_box();
     if (!window || !box) return Reply::error("window not found: main");
 
+    carry_enabled_states(*node.value());
     std::map<const MenuNode*, GtkWidget*> widgets;
     GObjectPtr<GtkAccelGroup> accel_group(gtk_accel_group_new());
     GtkWidget* bar = gtk_menu_bar_new();
@@ -120,6 +121,26 @@ class MenuPlugin final : public Plugin {
       return menu && menu->node->page < page;
     });
     return Reply::null();
+  }
+
+  // A new bar's items start as the same items of the installed bar are now, so that the page's
+  // setting of their enabled states after the change shows nothing: no item the page keeps disabled
+  // is met enabled in between, and none it keeps enabled (the one a key just pressed goes to) is met
+  // disabled.
+  void carry_enabled_states(MenuNode& menu) const {
+    std::map<std::string, bool> installed;
+    for (const auto& [old_node, widget] : widgets_) {
+      if (old_node->kind == MenuKind::Item && !old_node->id.empty()) installed.emplace(old_node->id, old_node->enabled);
+    }
+    const auto carry = [&installed](const auto& self, MenuNode& parent) -> void {
+      for (const auto& child : parent.children) {
+        if (child->kind == MenuKind::Item) {
+          if (const auto it = installed.find(child->id); it != installed.end()) child->enabled = it->second;
+        }
+        self(self, *child);
+      }
+    };
+    carry(carry, menu);
   }
 
   void remove_bar() {

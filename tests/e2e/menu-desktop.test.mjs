@@ -9,8 +9,8 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { PageActions, pressKeysUntil } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { PageActions, pressKeysInWindow, pressKeysUntil } from './support/page-actions.mjs';
+import { AppSession, appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const probe = join(dirname(fileURLToPath(import.meta.url)), 'support', 'atspi-menu.py');
@@ -52,11 +52,13 @@ const labels = (items) => items.map((entry) => (entry.separator ? '|' : entry.na
 const press = (keys) => execFileSync('xdotool', ['key', '--clearmodifiers', keys]);
 const type = (text) => execFileSync('xdotool', ['type', '--delay', '30', text]);
 
+// The bar is there once the page has built it, which a loaded machine can take a while to do: until
+// then the probe finds no bar and fails.
 async function settledMenu(bus, test, what) {
-  const deadline = Date.now() + 15000;
+  const deadline = Date.now() + 60000;
   for (;;) {
-    const tree = await menuTree(bus);
-    if (test(tree)) return tree;
+    const tree = await menuTree(bus).catch(() => null);
+    if (tree && test(tree)) return tree;
     if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(tree)}`);
     await new Promise((r) => setTimeout(r, 200));
   }
@@ -176,6 +178,48 @@ describe('keyboard commands and editing items in the code editor', { skip }, () 
     press('ctrl+w');
     await page.waitFor(() => document.querySelector('app-tab-bar [role="tab"]') === null, 'no tab left');
     assert.equal((await app.invoke('plugin:window|is_visible')).ok, true);
+  });
+});
+
+// Every open changes a recent list, and the menu is built again then: a key pressed at once goes to the
+// bar being replaced or to the new one, and must work either way, at the first press.
+describe('keys pressed right after an open', { skip }, () => {
+  let home;
+  let project;
+  let app;
+  let page;
+  before(async () => {
+    home = scratchHome();
+    project = join(home.env.HOME, 'proj');
+    mkdirSync(project, { recursive: true });
+    writeFileSync(join(project, 'a.md'), 'alpha\n');
+    app = await startWithAnswers(home, [project], { settings: { viewMode: 'editor' } });
+    page = new PageActions(app);
+    await page.waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
+  });
+  after(async () => {
+    await app?.close();
+    await home?.remove();
+  });
+
+  it('opens the search panel with Ctrl+Shift+F pressed as soon as the folder is shown', async () => {
+    await page.click('app-welcome [data-action="openFolder"]');
+    await page.find('app-file-tree [data-path]');
+    await pressKeysInWindow(app, 'ctrl+shift+f');
+    await page.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
+  });
+
+  it('saves with Ctrl+S pressed right after typing into a file just opened', async () => {
+    const file = join(project, 'a.md');
+    await page.click(`app-file-tree [data-path="${file}"]`);
+    await activeTab(page, file);
+    await page.click('.monaco-editor .view-lines');
+    await page.waitFor(() => document.activeElement?.closest('.monaco-editor') !== null, 'focus in the code editor');
+    await pressKeysInWindow(app, 'ctrl+End', { type: 'X' }, 'ctrl+s');
+    // One press: the file is saved, or the status says why not.
+    const deadline = Date.now() + 15000;
+    while (readFileSync(file, 'utf8') !== 'alpha\nX' && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
+    assert.equal(readFileSync(file, 'utf8'), 'alpha\nX');
   });
 });
 
