@@ -695,6 +695,9 @@ Builder& Builder::setup(SetupHook hook) {
 Result<std::unique_ptr<Shell>> Builder::build(app_config::ConfigContext context, ShellOptions options) {
   if (!states_) return Error{"no state objects were registered"};
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  // The window's class is the application's id, as the desktop entry's StartupWMClass says, so that
+  // docks match the window with its entry and icon.
+  gdk_set_program_class(context.identifier.c_str());
   auto impl = std::make_unique<Shell::Impl>(std::move(context), std::move(options));
   impl->states = states_;
   impl->invoke = invoke_;

@@ -9,8 +9,8 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { PageActions, pressKeysInWindow, pressKeysUntil } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
+import { PageActions, appWindow, pressKeysInWindow, pressKeysUntil } from './support/page-actions.mjs';
+import { AppSession, appBinary, repoRoot, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const probe = join(dirname(fileURLToPath(import.meta.url)), 'support', 'atspi-menu.py');
@@ -207,6 +207,15 @@ describe('keys pressed right after an open', { skip }, () => {
     await page.find('app-file-tree [data-path]');
     await pressKeysInWindow(app, 'ctrl+shift+f');
     await page.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
+  });
+
+  it('gives its window the class the desktop entry names, so a dock matches the two', async () => {
+    const entry = readFileSync(join(repoRoot, 'data', 'local.ruvo.app.desktop.in'), 'utf8');
+    const wanted = entry.match(/^StartupWMClass=(.*)$/m)[1];
+    const property = execFileSync('xprop', ['-id', await appWindow(app), 'WM_CLASS']).toString();
+    const [, instance, windowClass] = property.match(/= "(.*)", "(.*)"/);
+    assert.equal(windowClass, wanted, property);
+    assert.equal(instance, 'ruvo');
   });
 
   it('saves with Ctrl+S pressed right after typing into a file just opened', async () => {

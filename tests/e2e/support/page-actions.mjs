@@ -125,7 +125,7 @@ export class PageActions {
  * The X window id of the app's window, found by the app's process (the child of the exit recorder), so
  * that other apps on the same display are left alone.
  */
-async function appWindow(app) {
+export async function appWindow(app) {
   const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
   const children = readFileSync(`/proc/${recorder}/task/${recorder}/children`, 'utf8').trim().split(/\s+/);
   const deadline = Date.now() + 10000;
