@@ -4,9 +4,13 @@
 
 #include "shell/gobject.hpp"
 #include "shell/menu_model.hpp"
+#include "shell/web_rules.hpp"
 
 namespace app_lib::shell {
 namespace {
+
+constexpr std::string_view kLogoAsset = "logo/logo-icon.svg";
+constexpr int kLogoSize = 128;
 
 // The page's hook for the code editor: answers true when the editor has focus and ran the command.
 constexpr const char* kEditorCommandScript =
@@ -200,11 +204,17 @@ class MenuPlugin final : public Plugin {
     GtkWindow* window = host_.main_window();
     if (!window) return;
     switch (node.predefined) {
-      case Predefined::About:
+      case Predefined::About: {
+        // The embedded logo: an icon of the theme's exists only once Ruvo has been installed.
+        const std::string logo_path = std::string(kAssetResourcePrefix) + "/" + std::string(kLogoAsset);
+        GObjectPtr<GdkPixbuf> logo(
+            gdk_pixbuf_new_from_resource_at_scale(logo_path.c_str(), kLogoSize, kLogoSize, TRUE, nullptr));
         gtk_show_about_dialog(window, "program-name", node.about_name.empty() ? "Ruvo" : node.about_name.c_str(),
-                              "version", host_.config().version.c_str(), "logo-icon-name",
-                              host_.config().identifier.c_str(), nullptr);
+                              "version", host_.config().version.c_str(), logo ? "logo" : "logo-icon-name",
+                              logo ? static_cast<gpointer>(logo.get()) : const_cast<char*>(host_.config().identifier.c_str()),
+                              nullptr);
         return;
+      }
       case Predefined::Minimize:
         gtk_window_iconify(window);
         return;

@@ -37,7 +37,6 @@ namespace app_lib::shell {
 
 namespace {
 
-constexpr const char* kResourcePrefix = "/local/ruvo/app/ui";
 constexpr const char* kMainLabel = "main";
 
 std::string read_stream(GInputStream* stream) {
@@ -520,7 +519,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
     const auto asset = asset_path(uri_path);
     GBytes* bytes = nullptr;
     if (asset) {
-      const std::string resource = std::string(kResourcePrefix) + *asset;
+      const std::string resource = std::string(kAssetResourcePrefix) + *asset;
       bytes = g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     }
     if (!bytes) {
