@@ -584,6 +584,8 @@ struct Shell::Impl final : AppHandle, PluginHost {
 
   // How long a restart waits for the command the bridge worker is running.
   static constexpr std::chrono::seconds kRestartWait{10};
+  // How long the web view's helpers get to end before a restart kills them.
+  static constexpr std::chrono::seconds kRestartChildrenGrace{2};
 
   Status restart() override {
     const std::string& target = options.executable;
@@ -603,6 +605,9 @@ struct Shell::Impl final : AppHandle, PluginHost {
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The new image starts with none of this one's descriptors and no child of this one's to reap.
+    close_descriptors_on_exec();
+    end_child_processes(kRestartChildrenGrace);
     ::execv(target.c_str(), argv.data());
     const int error = errno;
     if (released) bus_name(true);
