@@ -63,10 +63,15 @@ describe('project search and replace', { skip }, () => {
   /** Replaces the query box's text by typing, sets the toggles, and presses Enter. */
   async function search(query, { wholeWord = false } = {}) {
     await openSearch();
-    await pressKeys(app, 'ctrl+a', 'BackSpace');
-    await typeText(app, query);
-    // Under load the last characters (remapped keys for the Japanese ones) can land after a Return sent at once.
-    await s.waitFor((q) => document.querySelector('[data-field="query"]').value === q, 'the query typed', query);
+    // Under load the last characters (remapped keys for the Japanese ones) can land after a Return sent
+    // at once, and a character typed while the keyboard map is being changed for the next one can come
+    // out as another: the text is typed again until the box holds it.
+    await pressKeysUntil(
+      app,
+      ['ctrl+a', 'BackSpace', { type: query }],
+      () => s.run((q) => document.querySelector('[data-field="query"]').value === q, query),
+      'typed the query',
+    );
     const pressed = await s.run(() => document.querySelector('[data-toggle="word"]').getAttribute('aria-pressed') === 'true');
     if (pressed !== wholeWord) await s.click('[data-toggle="word"]');
     await s.click('[data-field="query"]');
