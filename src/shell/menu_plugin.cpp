@@ -209,10 +209,10 @@ class MenuPlugin final : public Plugin {
         const std::string logo_path = std::string(kAssetResourcePrefix) + "/" + std::string(kLogoAsset);
         GObjectPtr<GdkPixbuf> logo(
             gdk_pixbuf_new_from_resource_at_scale(logo_path.c_str(), kLogoSize, kLogoSize, TRUE, nullptr));
-        gtk_show_about_dialog(window, "program-name", node.about_name.empty() ? "Ruvo" : node.about_name.c_str(),
-                              "version", host_.config().version.c_str(), logo ? "logo" : "logo-icon-name",
-                              logo ? static_cast<gpointer>(logo.get()) : const_cast<char*>(host_.config().identifier.c_str()),
-                              nullptr);
+        gtk_show_about_dialog(
+            window, "program-name", node.about_name.empty() ? "Ruvo" : node.about_name.c_str(), "version",
+            host_.config().version.c_str(), logo ? "logo" : "logo-icon-name",
+            logo ? static_cast<gpointer>(logo.get()) : const_cast<char*>(host_.config().identifier.c_str()), nullptr);
         return;
       }
       case Predefined::Minimize:

@@ -36,9 +36,7 @@ constexpr unsigned kMachine = EM_S390;
 
 constexpr std::string_view kPlatformPrefix = "linux-";
 
-Error refused(const std::string& detail) {
-  return Error{"the update cannot be started on this machine: " + detail};
-}
+Error refused(const std::string& detail) { return Error{"the update cannot be started on this machine: " + detail}; }
 
 unsigned read_half(std::string_view bytes, std::size_t offset, unsigned char data) {
   const auto low = static_cast<unsigned char>(bytes[offset]);
@@ -54,7 +52,8 @@ std::string_view platform_key() {
 }
 
 ElfTarget build_target() {
-  return {kMachine, sizeof(void*) == 8 ? static_cast<unsigned char>(ELFCLASS64) : static_cast<unsigned char>(ELFCLASS32),
+  return {kMachine,
+          sizeof(void*) == 8 ? static_cast<unsigned char>(ELFCLASS64) : static_cast<unsigned char>(ELFCLASS32),
           std::endian::native == std::endian::little ? static_cast<unsigned char>(ELFDATA2LSB)
                                                      : static_cast<unsigned char>(ELFDATA2MSB)};
 }

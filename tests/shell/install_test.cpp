@@ -52,7 +52,8 @@ TEST(Install, TheDesktopLoadsTheEntryWhateverThePrefixHolds) {
     TempFolder folder;
     const std::string prefix = folder.path() + "/" + name;
     const std::string command = std::string("make --no-print-directory -C '") + RUVO_TEST_SOURCE_DIR +
-                                "' install-files BUILD_DIR='" + RUVO_TEST_BUILD_DIR + "' PREFIX=\"$RUVO_PREFIX\" >/dev/null";
+                                "' install-files BUILD_DIR='" + RUVO_TEST_BUILD_DIR +
+                                "' PREFIX=\"$RUVO_PREFIX\" >/dev/null";
     ::setenv("RUVO_PREFIX", prefix.c_str(), 1);
     ASSERT_EQ(std::system(command.c_str()), 0) << name;
     ::unsetenv("RUVO_PREFIX");
