@@ -13,9 +13,9 @@ async function withApp(home, options, story) {
   }
 }
 
-// The value of `probe` once it equals `expected` (the window manager answers in its own time), or
-// its last value after a while.
-async function settled(probe, expected, timeoutMs = 5000) {
+// The value of `probe` once it equals `expected` (the window manager answers in its own time, which a
+// loaded machine can make long), or its last value after a while.
+async function settled(probe, expected, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await probe();
