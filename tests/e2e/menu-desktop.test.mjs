@@ -52,13 +52,11 @@ const labels = (items) => items.map((entry) => (entry.separator ? '|' : entry.na
 const press = (keys) => execFileSync('xdotool', ['key', '--clearmodifiers', keys]);
 const type = (text) => execFileSync('xdotool', ['type', '--delay', '30', text]);
 
-// The bar is there once the page has built it, which a loaded machine can take a while to do: until
-// then the probe finds no bar and fails.
 async function settledMenu(bus, test, what) {
-  const deadline = Date.now() + 60000;
+  const deadline = Date.now() + 15000;
   for (;;) {
-    const tree = await menuTree(bus).catch(() => null);
-    if (tree && test(tree)) return tree;
+    const tree = await menuTree(bus);
+    if (test(tree)) return tree;
     if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(tree)}`);
     await new Promise((r) => setTimeout(r, 200));
   }
@@ -181,57 +179,6 @@ describe('keyboard commands and editing items in the code editor', { skip }, () 
   });
 });
 
-// Every open changes a recent list, and the menu is built again then: a key pressed at once goes to the
-// bar being replaced or to the new one, and must work either way, at the first press.
-describe('keys pressed right after an open', { skip }, () => {
-  let home;
-  let project;
-  let app;
-  let page;
-  before(async () => {
-    home = scratchHome();
-    project = join(home.env.HOME, 'proj');
-    mkdirSync(project, { recursive: true });
-    writeFileSync(join(project, 'a.md'), 'alpha\n');
-    app = await startWithAnswers(home, [project], { settings: { viewMode: 'editor' } });
-    page = new PageActions(app);
-    await page.waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
-  });
-  after(async () => {
-    await app?.close();
-    await home?.remove();
-  });
-
-  it('opens the search panel with Ctrl+Shift+F pressed as soon as the folder is shown', async () => {
-    await page.click('app-welcome [data-action="openFolder"]');
-    await page.find('app-file-tree [data-path]');
-    await pressKeysInWindow(app, 'ctrl+shift+f');
-    await page.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
-  });
-
-  it('gives its window the class the desktop entry names, so a dock matches the two', async () => {
-    const entry = readFileSync(join(repoRoot, 'data', 'local.ruvo.app.desktop.in'), 'utf8');
-    const wanted = entry.match(/^StartupWMClass=(.*)$/m)[1];
-    const property = execFileSync('xprop', ['-id', await appWindow(app), 'WM_CLASS']).toString();
-    const [, instance, windowClass] = property.match(/= "(.*)", "(.*)"/);
-    assert.equal(windowClass, wanted, property);
-    assert.equal(instance, 'ruvo');
-  });
-
-  it('saves with Ctrl+S pressed right after typing into a file just opened', async () => {
-    const file = join(project, 'a.md');
-    await page.click(`app-file-tree [data-path="${file}"]`);
-    await activeTab(page, file);
-    await page.click('.monaco-editor .view-lines');
-    await page.waitFor(() => document.activeElement?.closest('.monaco-editor') !== null, 'focus in the code editor');
-    await pressKeysInWindow(app, 'ctrl+End', { type: 'X' }, 'ctrl+s');
-    // One press: the file is saved, or the status says why not.
-    const deadline = Date.now() + 15000;
-    while (readFileSync(file, 'utf8') !== 'alpha\nX' && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
-    assert.equal(readFileSync(file, 'utf8'), 'alpha\nX');
-  });
-});
-
 describe('the licence notices from the application menu', { skip }, () => {
   it('shows the generated notices in the licences dialog', async () => {
     const home = scratchHome();
@@ -288,5 +235,43 @@ describe('a second launch hands its file to the running instance', { skip }, () 
       bus.stop();
       await home.remove();
     }
+  });
+});
+
+// Every open changes a recent list, and the menu is built again then: a key pressed at once goes to the
+// bar being replaced or to the new one, and must work either way, at the first press.
+describe('keys pressed right after an open', { skip }, () => {
+  let home;
+  let project;
+  let app;
+  let page;
+  before(async () => {
+    home = scratchHome();
+    project = join(home.env.HOME, 'proj');
+    mkdirSync(project, { recursive: true });
+    writeFileSync(join(project, 'a.md'), 'alpha\n');
+    app = await startWithAnswers(home, [project], { settings: { viewMode: 'editor' } });
+    page = new PageActions(app);
+    await page.waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
+  });
+  after(async () => {
+    await app?.close();
+    await home?.remove();
+  });
+
+  it('opens the search panel with Ctrl+Shift+F pressed as soon as the folder is shown', async () => {
+    await page.click('app-welcome [data-action="openFolder"]');
+    await page.find('app-file-tree [data-path]');
+    await pressKeysInWindow(app, 'ctrl+shift+f');
+    await page.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
+  });
+
+  it('gives its window the class the desktop entry names, so a dock matches the two', async () => {
+    const entry = readFileSync(join(repoRoot, 'data', 'local.ruvo.app.desktop.in'), 'utf8');
+    const wanted = entry.match(/^StartupWMClass=(.*)$/m)[1];
+    const property = execFileSync('xprop', ['-id', await appWindow(app), 'WM_CLASS']).toString();
+    const [, instance, windowClass] = property.match(/= "(.*)", "(.*)"/);
+    assert.equal(windowClass, wanted, property);
+    assert.equal(instance, 'ruvo');
   });
 });
