@@ -45,12 +45,9 @@ export class PageActions {
     return found[elementKey];
   }
 
-  /**
-   * Clicks the element once it is there and can take a click (shown, laid out, not covered), which a
-   * loaded machine can take a while to reach.
-   */
+  /** Clicks the element once it is there and can take a click (shown, laid out, not covered). */
   async click(selector) {
-    const deadline = Date.now() + 30000;
+    const deadline = Date.now() + 10000;
     for (;;) {
       try {
         await this.app.request('POST', this.path(`/element/${await this.find(selector)}/click`), {});
