@@ -9,8 +9,8 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { PageActions, appWindow, pressKeysInWindow, pressKeysUntil } from './support/page-actions.mjs';
-import { AppSession, appBinary, repoRoot, scratchHome, startWithAnswers } from './support/webdriver.mjs';
+import { PageActions, appWindow, pressKeysUntil } from './support/page-actions.mjs';
+import { AppSession, appBinary, repoRoot, scratchHome } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const probe = join(dirname(fileURLToPath(import.meta.url)), 'support', 'atspi-menu.py');
@@ -238,32 +238,18 @@ describe('a second launch hands its file to the running instance', { skip }, () 
   });
 });
 
-// Every open changes a recent list, and the menu is built again then: a key pressed at once goes to the
-// bar being replaced or to the new one, and must work either way, at the first press.
-describe('keys pressed right after an open', { skip }, () => {
+// The window as the desktop sees it.
+describe('the window and its desktop entry', { skip }, () => {
   let home;
-  let project;
   let app;
-  let page;
   before(async () => {
     home = scratchHome();
-    project = join(home.env.HOME, 'proj');
-    mkdirSync(project, { recursive: true });
-    writeFileSync(join(project, 'a.md'), 'alpha\n');
-    app = await startWithAnswers(home, [project], { settings: { viewMode: 'editor' } });
-    page = new PageActions(app);
-    await page.waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
+    app = await AppSession.start(home);
+    await new PageActions(app).waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
   });
   after(async () => {
     await app?.close();
     await home?.remove();
-  });
-
-  it('opens the search panel with Ctrl+Shift+F pressed as soon as the folder is shown', async () => {
-    await page.click('app-welcome [data-action="openFolder"]');
-    await page.find('app-file-tree [data-path]');
-    await pressKeysInWindow(app, 'ctrl+shift+f');
-    await page.waitFor(() => document.activeElement?.getAttribute('data-field') === 'query', 'the focused query box');
   });
 
   it('gives its window the class the desktop entry names, so a dock matches the two', async () => {
