@@ -47,9 +47,10 @@ install -m 0644 ui/public/logo/logo-icon.svg "$root/share/icons/hicolor/scalable
 if [ -z "$destdir" ]; then
   command -v update-desktop-database >/dev/null && update-desktop-database -q "$root/share/applications" || true
   # Only a cache that exists is refreshed: one made where none was would hide the icons that other
-  # per-user installs add later from GTK, which trusts a cache over the folder.
+  # per-user installs add later from GTK, which trusts a cache over the folder. Forced, as a cache as
+  # new as the folder would otherwise be taken as up to date without the icon just installed.
   if [ -f "$root/share/icons/hicolor/icon-theme.cache" ] && command -v gtk-update-icon-cache >/dev/null; then
-    gtk-update-icon-cache -q -t "$root/share/icons/hicolor" || true
+    gtk-update-icon-cache -q -t -f "$root/share/icons/hicolor" || true
   fi
 fi
 echo "ruvo: installed $root/bin/ruvo"
