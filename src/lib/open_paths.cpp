@@ -1,6 +1,8 @@
 #include "lib/open_paths.hpp"
 
 #include <cctype>
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "core/utf8.hpp"
@@ -49,24 +51,27 @@ std::string decode_segment(std::string_view segment) {
   return out;
 }
 
-// An absolute path with its "." components and repeated separators dropped and each ".." taking
-// away the component before it, as a shell reads the path typed at it ("../notes.md").
+// An absolute path with its "." components and repeated separators dropped, and each ".." taking the
+// path before it to its parent as the file system does: through the real folder when that path
+// exists (a symbolic link's target, not the folder holding the link), as text when it does not. So
+// "../notes.md" typed in a folder reached through a link names the file any other program opens there.
 std::string without_dot_components(std::string_view path) {
-  std::vector<std::string_view> kept;
+  std::string out;
   std::size_t start = 0;
   while (start <= path.size()) {
     auto end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
     const std::string_view part = path.substr(start, end - start);
     if (part == "..") {
-      if (!kept.empty()) kept.pop_back();
+      char resolved[PATH_MAX];
+      if (!out.empty() && ::realpath(out.c_str(), resolved)) out = resolved;
+      const auto slash = out.rfind('/');
+      out.resize(slash == std::string::npos ? 0 : slash);
     } else if (!part.empty() && part != ".") {
-      kept.push_back(part);
+      out.append("/").append(part);
     }
     start = end + 1;
   }
-  std::string out;
-  for (const auto part : kept) out.append("/").append(part);
   return out.empty() ? "/" : out;
 }
 
@@ -76,8 +81,9 @@ std::optional<std::string> file_url_to_path(std::string_view url) {
   const auto scheme = scheme_of(url);
   if (!scheme || *scheme != "file") return std::nullopt;
   std::string_view rest = url.substr(5);
-  if (!rest.starts_with("//")) return std::nullopt;  // no hierarchical path
-  rest.remove_prefix(2);
+  if (!rest.starts_with("/")) return std::nullopt;  // no hierarchical path
+  // "file:/path", a path with no authority, is the same file as "file:///path".
+  if (rest.starts_with("//")) rest.remove_prefix(2);
   const auto end = rest.find_first_of("?#");
   if (end != std::string_view::npos) rest = rest.substr(0, end);
   const auto slash = rest.find('/');

@@ -115,6 +115,10 @@ RunOutcome run(const std::vector<std::string>& argv) {
   options.argv = argv;
   options.executable = shell::running_executable_path();
   for (const auto& arg : argv) options.automation = options.automation || arg == "--automation";
+  options.open_folder = [&states]() -> std::optional<std::string> {
+    auto root = states.ruvo.root_dir.copy();
+    return root ? root.value() : std::nullopt;
+  };
   auto shell = builder.build(std::move(context).value(), options);
   if (!shell) return RunOutcome{1, shell.error()};
   const int exit_status = shell.value()->run(&handle_run_event);

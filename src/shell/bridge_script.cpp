@@ -15,6 +15,10 @@ const char* bridge_script() {
     return id;
   };
   const channel = (onmessage) => '__CHANNEL__:' + transformCallback(onmessage);
+  // Frees a callback, or a channel by its handle, once nothing will send to it any more.
+  const unregisterCallback = (id) => {
+    callbacks.delete(typeof id === 'string' ? Number(id.slice(id.indexOf(':') + 1)) : id);
+  };
   const invoke = async (cmd, args = {}) => {
     const response = await fetch(base + encodeURIComponent(cmd), {
       method: 'POST',
@@ -35,7 +39,7 @@ const char* bridge_script() {
     }
   };
   Object.defineProperty(window, '__RUVO_BRIDGE__', {
-    value: Object.freeze({ invoke, transformCallback, channel, __deliver: deliver }),
+    value: Object.freeze({ invoke, transformCallback, channel, unregisterCallback, __deliver: deliver }),
     writable: false, configurable: false, enumerable: false,
   });
 })();

@@ -21,7 +21,7 @@ class DialogPlugin final : public Plugin {
     if (!options) return call.respond(Reply::error(options.error()));
     if (answers_) return call.respond(Reply::value(answers_->next()));
     run_file_dialog(host_.main_window(), call.command == "open" ? FileDialogKind::Open : FileDialogKind::Save,
-                    options.value(),
+                    with_start_folder(std::move(options).value(), host_.open_folder(), g_get_home_dir()),
                     [respond = call.respond](Json answer) { respond(Reply::value(std::move(answer))); });
   }
 

@@ -89,4 +89,10 @@ Json DialogAnswers::next() {
   return answers[index];
 }
 
+DialogOptions with_start_folder(DialogOptions options, const std::optional<std::string>& open_folder,
+                                const std::string& home) {
+  if (options.directory && !options.default_path) options.default_path = open_folder ? *open_folder : home;
+  return options;
+}
+
 }  // namespace app_lib::shell

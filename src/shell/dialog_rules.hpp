@@ -27,6 +27,12 @@ struct DialogOptions {
 // Reads {options:{directory, multiple, title?, defaultPath?, filters:[{name, extensions}]}}.
 Result<DialogOptions> read_dialog_options(const Json& arguments);
 
+// A folder chooser the page gives no default path starts in the open folder, or the home folder when
+// none is open (left to itself it starts on its page of recent files, where a typed path does
+// nothing); other choosers and given paths are kept.
+DialogOptions with_start_folder(DialogOptions options, const std::optional<std::string>& open_folder,
+                                const std::string& home);
+
 // A file-chooser pattern matching the extension in any letter case: "md" -> "*.[mM][dD]".
 std::string extension_pattern(const std::string& extension);
 

@@ -4,9 +4,13 @@
 
 #include "shell/gobject.hpp"
 #include "shell/menu_model.hpp"
+#include "shell/web_rules.hpp"
 
 namespace app_lib::shell {
 namespace {
+
+constexpr std::string_view kLogoAsset = "logo/logo-icon.svg";
+constexpr int kLogoSize = 128;
 
 // The page's hook for the code editor: answers true when the editor has focus and ran the command.
 constexpr const char* kEditorCommandScript =
@@ -99,6 +103,7 @@ class MenuPlugin final : public Plugin {
     GtkBox* box = host_.window_box();
     if (!window || !box) return Reply::error("window not found: main");
 
+    carry_enabled_states(*node.value());
     std::map<const MenuNode*, GtkWidget*> widgets;
     GObjectPtr<GtkAccelGroup> accel_group(gtk_accel_group_new());
     GtkWidget* bar = gtk_menu_bar_new();
@@ -120,6 +125,26 @@ class MenuPlugin final : public Plugin {
       return menu && menu->node->page < page;
     });
     return Reply::null();
+  }
+
+  // A new bar's items start as the same items of the installed bar are now, so that the page's
+  // setting of their enabled states after the change shows nothing: no item the page keeps disabled
+  // is met enabled in between, and none it keeps enabled (the one a key just pressed goes to) is met
+  // disabled.
+  void carry_enabled_states(MenuNode& menu) const {
+    std::map<std::string, bool> installed;
+    for (const auto& [old_node, widget] : widgets_) {
+      if (old_node->kind == MenuKind::Item && !old_node->id.empty()) installed.emplace(old_node->id, old_node->enabled);
+    }
+    const auto carry = [&installed](const auto& self, MenuNode& parent) -> void {
+      for (const auto& child : parent.children) {
+        if (child->kind == MenuKind::Item) {
+          if (const auto it = installed.find(child->id); it != installed.end()) child->enabled = it->second;
+        }
+        self(self, *child);
+      }
+    };
+    carry(carry, menu);
   }
 
   void remove_bar() {
@@ -179,11 +204,17 @@ class MenuPlugin final : public Plugin {
     GtkWindow* window = host_.main_window();
     if (!window) return;
     switch (node.predefined) {
-      case Predefined::About:
-        gtk_show_about_dialog(window, "program-name", node.about_name.empty() ? "Ruvo" : node.about_name.c_str(),
-                              "version", host_.config().version.c_str(), "logo-icon-name",
-                              host_.config().identifier.c_str(), nullptr);
+      case Predefined::About: {
+        // The embedded logo: an icon of the theme's exists only once Ruvo has been installed.
+        const std::string logo_path = std::string(kAssetResourcePrefix) + "/" + std::string(kLogoAsset);
+        GObjectPtr<GdkPixbuf> logo(
+            gdk_pixbuf_new_from_resource_at_scale(logo_path.c_str(), kLogoSize, kLogoSize, TRUE, nullptr));
+        gtk_show_about_dialog(
+            window, "program-name", node.about_name.empty() ? "Ruvo" : node.about_name.c_str(), "version",
+            host_.config().version.c_str(), logo ? "logo" : "logo-icon-name",
+            logo ? static_cast<gpointer>(logo.get()) : const_cast<char*>(host_.config().identifier.c_str()), nullptr);
         return;
+      }
       case Predefined::Minimize:
         gtk_window_iconify(window);
         return;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,8 @@ class PluginHost {
   virtual Status restart() = 0;
   // The running executable's real path, captured at start-up.
   virtual const std::string& executable_path() const = 0;
+  // The workspace's open folder, when one is open.
+  virtual std::optional<std::string> open_folder() const = 0;
   // Channels of the page now shown.
   virtual std::shared_ptr<ChannelSink> page_channels() = 0;
   virtual void save_window_state() = 0;

@@ -39,7 +39,6 @@ namespace app_lib::shell {
 
 namespace {
 
-constexpr const char* kResourcePrefix = "/local/ruvo/app/ui";
 constexpr const char* kMainLabel = "main";
 
 std::string read_stream(GInputStream* stream) {
@@ -212,6 +211,9 @@ struct Shell::Impl final : AppHandle, PluginHost {
   ResourceTable& resources() override { return resource_table; }
   EventRegistry& events() override { return event_registry; }
   const std::string& executable_path() const override { return options.executable; }
+  std::optional<std::string> open_folder() const override {
+    return options.open_folder ? options.open_folder() : std::nullopt;
+  }
   std::shared_ptr<ChannelSink> page_channels() override {
     return shell::page_channels(gate, generation.load());
   }
@@ -365,7 +367,12 @@ struct Shell::Impl final : AppHandle, PluginHost {
     const bool was_normal = !saved->maximized && !saved->fullscreen;
     const auto& x = was_normal || !saved->prev_x ? saved->x : saved->prev_x;
     const auto& y = was_normal || !saved->prev_y ? saved->y : saved->prev_y;
-    if (x && y && display_is_x11()) gtk_window_move(w, *x, *y);
+    // A place off every monitor (one no longer connected, a smaller screen) is moved onto the primary one.
+    if (x && y && display_is_x11()) {
+      const auto place =
+          placed_on_a_monitor({*x, *y, last_state.width, last_state.height}, monitor_geometries(), primary_work_area());
+      gtk_window_move(w, place.x, place.y);
+    }
     last_state.prev_x = x;
     last_state.prev_y = y;
     gtk_window_set_decorated(w, saved->decorated);
@@ -550,7 +557,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
     const auto asset = asset_path(uri_path);
     GBytes* bytes = nullptr;
     if (asset) {
-      const std::string resource = std::string(kResourcePrefix) + *asset;
+      const std::string resource = std::string(kAssetResourcePrefix) + *asset;
       bytes = g_resources_lookup_data(resource.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
     }
     if (!bytes) {
@@ -616,6 +623,8 @@ struct Shell::Impl final : AppHandle, PluginHost {
 
   // How long a restart waits for the commands the bridge lanes are running.
   static constexpr std::chrono::seconds kRestartWait{10};
+  // How long the web view's helpers get to end before a restart kills them.
+  static constexpr std::chrono::seconds kRestartChildrenGrace{2};
 
   Status restart() override {
     const std::string& target = options.executable;
@@ -637,6 +646,9 @@ struct Shell::Impl final : AppHandle, PluginHost {
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
+    // The new image starts with none of this one's descriptors and no child of this one's to reap.
+    close_descriptors_on_exec();
+    end_child_processes(kRestartChildrenGrace);
     ::execv(target.c_str(), argv.data());
     const int error = errno;
     if (released) bus_name(true);
@@ -734,6 +746,9 @@ Builder& Builder::setup(SetupHook hook) {
 Result<std::unique_ptr<Shell>> Builder::build(app_config::ConfigContext context, ShellOptions options) {
   if (!states_) return Error{"no state objects were registered"};
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
+  // The window's class is the application's id, as the desktop entry's StartupWMClass says, so that
+  // docks match the window with its entry and icon.
+  gdk_set_program_class(context.identifier.c_str());
   auto impl = std::make_unique<Shell::Impl>(std::move(context), std::move(options));
   impl->states = states_;
   impl->invoke = invoke_;

@@ -42,6 +42,8 @@ struct ShellOptions {
   std::vector<std::string> argv;  // the process's own arguments, kept for a restart
   std::string executable;         // the executable's real path at start-up: what a restart runs
   bool automation = false;        // WebDriver may control the main view
+  // The workspace's open folder, when one is open (where a folder chooser starts).
+  std::function<std::optional<std::string>()> open_folder;
 };
 
 // Collects everything the shell is made of before the configuration exists.

@@ -11,6 +11,8 @@ inline constexpr std::string_view kScheme = "ruvo-app";
 inline constexpr std::string_view kAppOrigin = "ruvo-app://localhost";
 inline constexpr std::string_view kPageUri = "ruvo-app://localhost/";
 inline constexpr std::string_view kIpcPrefix = "/__ipc/";
+// Where the embedded assets sit among the executable's resources; an asset's path follows it.
+inline constexpr std::string_view kAssetResourcePrefix = "/local/ruvo/app/ui";
 
 // The exact content type of an embedded asset, by file extension.
 std::string mime_type_for(std::string_view path);

@@ -10,6 +10,7 @@
 #include "core/fd_io.hpp"
 #include "core/system_error.hpp"
 #include "core/unique_fd.hpp"
+#include "updater/machine.hpp"
 
 namespace app_lib::updater {
 namespace {
@@ -35,6 +36,8 @@ Status check_install_folder(const std::string& executable) {
 }
 
 Status install_executable(const std::string& executable, std::string_view bytes) {
+  // An executable this machine cannot start would leave nothing to start the next time.
+  if (auto startable = check_startable(bytes); !startable) return startable;
   const std::string folder = folder_of(executable);
   std::string pattern = folder + "/.ruvo-update-XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());

@@ -12,7 +12,8 @@ namespace app_lib::updater {
 // process (permissions, a read-only file system), so nothing is downloaded in vain.
 Status check_install_folder(const std::string& executable);
 
-// Writes `bytes` next to `executable` under a temporary name (mode 0755), flushes it to disk, renames
+// Refuses `bytes` this machine cannot start (see check_startable), touching nothing. Otherwise writes
+// them next to `executable` under a temporary name (mode 0755), flushes it to disk, renames
 // it over `executable` and then flushes the folder. Any failure before the rename leaves `executable`
 // as it was and removes the temporary file; a failed flush of the folder after the rename is not one.
 Status install_executable(const std::string& executable, std::string_view bytes);

@@ -8,12 +8,10 @@
 
 #include "core/json.hpp"
 #include "core/result.hpp"
+#include "updater/machine.hpp"
 #include "updater/version.hpp"
 
 namespace app_lib::updater {
-
-// The platform key this build reads from `platforms`.
-inline constexpr std::string_view kPlatformKey = "linux-x86_64";
 
 struct Release {
   std::string version;  // as the manifest writes it
@@ -25,8 +23,9 @@ struct Release {
   Json raw;                             // the whole manifest
 };
 
-// Reads a manifest; every missing or malformed member the updater needs is an error.
-Result<Release> parse_manifest(std::string_view text, std::string_view platform = kPlatformKey);
+// Reads a manifest; every missing or malformed member the updater needs is an error. Of `platforms`
+// only this build's machine's entry counts.
+Result<Release> parse_manifest(std::string_view text, std::string_view platform = platform_key());
 
 // "YYYY-MM-DDTHH:MM:SS[.frac](Z|+HH:MM|-HH:MM)", with the ranges of each field checked.
 bool is_rfc3339(std::string_view text);

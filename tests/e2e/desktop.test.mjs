@@ -13,9 +13,9 @@ async function withApp(home, options, story) {
   }
 }
 
-// The value of `probe` once it equals `expected` (the window manager answers in its own time), or
-// its last value after a while.
-async function settled(probe, expected, timeoutMs = 5000) {
+// The value of `probe` once it equals `expected` (the window manager answers in its own time, which a
+// loaded machine can make long), or its last value after a while.
+async function settled(probe, expected, timeoutMs = 30000) {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = await probe();
@@ -117,10 +117,11 @@ test('a channel delivers its messages in order', { timeout: 90000 }, () =>
       const got = await app.run(`
         const seen = [];
         const onEvent = bridge.channel((message) => seen.push(message));
+        // The watch is in place once it has answered; the last file's event ends the wait.
         const id = await bridge.invoke('watch_start', { path: args[0], recursive: false, onEvent });
-        await new Promise((r) => setTimeout(r, 300));
         for (let i = 0; i < 20; i++) await bridge.invoke('fs_write_file', { path: args[0] + '/f' + i + '.txt', content: 'x' });
-        await new Promise((r) => setTimeout(r, 1500));
+        const named = (name) => seen.some((m) => (m.paths ?? []).some((p) => p.endsWith('/' + name)));
+        while (!named('f19.txt')) await new Promise((r) => setTimeout(r, 20));
         await bridge.invoke('watch_stop', { id });
         return seen;`, home.env.HOME);
       const order = got.flatMap((m) => m.paths ?? []).map((p) => p.split('/').pop()).filter((n) => /^f\d+\.txt$/.test(n));

@@ -9,8 +9,8 @@ import { after, before, describe, it } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
-import { PageActions, pressKeysUntil } from './support/page-actions.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { PageActions, appWindow, pressKeysUntil } from './support/page-actions.mjs';
+import { AppSession, appBinary, repoRoot, scratchHome } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const probe = join(dirname(fileURLToPath(import.meta.url)), 'support', 'atspi-menu.py');
@@ -235,5 +235,29 @@ describe('a second launch hands its file to the running instance', { skip }, () 
       bus.stop();
       await home.remove();
     }
+  });
+});
+
+// The window as the desktop sees it.
+describe('the window and its desktop entry', { skip }, () => {
+  let home;
+  let app;
+  before(async () => {
+    home = scratchHome();
+    app = await AppSession.start(home);
+    await new PageActions(app).waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
+  });
+  after(async () => {
+    await app?.close();
+    await home?.remove();
+  });
+
+  it('gives its window the class the desktop entry names, so a dock matches the two', async () => {
+    const entry = readFileSync(join(repoRoot, 'data', 'local.ruvo.app.desktop.in'), 'utf8');
+    const wanted = entry.match(/^StartupWMClass=(.*)$/m)[1];
+    const property = execFileSync('xprop', ['-id', await appWindow(app), 'WM_CLASS']).toString();
+    const [, instance, windowClass] = property.match(/= "(.*)", "(.*)"/);
+    assert.equal(windowClass, wanted, property);
+    assert.equal(instance, 'ruvo');
   });
 });

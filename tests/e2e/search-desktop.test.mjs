@@ -69,10 +69,15 @@ async function setToggles(s, toggles) {
 /** Replaces the query box's text by typing, sets the toggles, and presses Enter. */
 async function searchIn(app, s, query, { wholeWord = false, regex = false } = {}) {
   await openSearchIn(app, s);
-  await pressKeys(app, 'ctrl+a', 'BackSpace');
-  await typeText(app, query);
-  // Under load the last characters (remapped keys for the Japanese ones) can land after a Return sent at once.
-  await s.waitFor((q) => document.querySelector('[data-field="query"]').value === q, 'the query typed', query);
+  // Under load the last characters (remapped keys for the Japanese ones) can land after a Return sent
+  // at once, and a character typed while the keyboard map is being changed for the next one can come
+  // out as another: the text is typed again until the box holds it.
+  await pressKeysUntil(
+    app,
+    ['ctrl+a', 'BackSpace', { type: query }],
+    () => s.run((q) => document.querySelector('[data-field="query"]').value === q, query),
+    'typed the query',
+  );
   await setToggles(s, { word: wholeWord, regex });
   await s.click('[data-field="query"]');
   // A run replaces what the results area shows: first the spinner, then the new results.

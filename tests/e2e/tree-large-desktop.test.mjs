@@ -132,7 +132,8 @@ describe('a folder of 5,000 entries in the desktop application', { skip }, () =>
     await pressKeysInWindow(app, { type: 'renamed-far.md' });
     await pressKeysInWindow(app, 'Return');
     await s.waitFor(() => document.querySelector('[data-row="rename"]') === null, 'the rename row to close');
-    for (let attempt = 0; attempt < 50 && !existsSync(join(project, 'renamed-far.md')); attempt++) {
+    const renamed = Date.now() + 30000;
+    while (!existsSync(join(project, 'renamed-far.md')) && Date.now() < renamed) {
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
     assert.equal(existsSync(join(project, 'renamed-far.md')), true);

@@ -2,6 +2,7 @@
 // with a certificate of a test CA, packages signed by the real minisign tool with a key made here. The
 // app runs as a copy in a scratch folder, so installing replaces that copy, never build/ruvo.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { chmodSync, chownSync, copyFileSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
@@ -129,6 +130,15 @@ describe('updating the desktop application', { skip }, () => {
       assert.equal(await app.exitStatus(30000), 0);
       // The stub ran in the app's place with the launch's options but not its file path.
       assert.equal(readFileSync(prepared.record, 'utf8'), `${offered}\n--automation\n`);
+      // It started with no process of the old image's left as its child, and with no descriptor open
+      // that the same script started on its own does not have.
+      const alone = join(home.root, 'alone');
+      execFileSync('/bin/sh', [prepared.executable], { env: { ...process.env, RUVO_STUB_RECORD: alone }, stdio: 'ignore' });
+      const fdsOf = (text) => text.match(/^fds: (.*)$/m)[1].split(' ').map((path) => path.replace(/^.*\//, ''));
+      const restarted = readFileSync(`${prepared.record}.process`, 'utf8');
+      assert.match(restarted, /^children: $/m, restarted);
+      const own = fdsOf(readFileSync(`${alone}.process`, 'utf8'));
+      assert.deepEqual(fdsOf(restarted).filter((fd) => !own.includes(fd)), [], restarted);
     } finally {
       await app.close();
       await home.remove();

@@ -5,7 +5,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { Keys, PageActions, clipboardText } from './support/page-actions.mjs';
+import { Keys, PageActions, clipboardText, pressKeysInWindow } from './support/page-actions.mjs';
 import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -67,7 +67,8 @@ describe('the editor, the preview and the viewers', { skip }, () => {
   it('shows the rendered preview of a Markdown document beside the editor', async () => {
     await openRow(s, join(project, 'doc.md'));
     // The top of the preview may show before its code block is highlighted.
-    await s.waitFor(() => document.querySelector('[data-pane="preview"] p')?.textContent === 'Some text.', 'the rendered text');
+    // The first render also loads the renderer and its highlighter, which a loaded machine takes a while to do.
+    await app.waitFor(`document.querySelector('[data-pane="preview"] p')?.textContent === 'Some text.'`, 60000);
     assert.equal(await s.text('[data-pane="preview"] h1'), 'Title');
     assert.equal(await s.exists('[data-pane="editor"] .monaco-editor'), true);
     // The code block is highlighted by the highlighting worker, loaded from the application's own assets.
@@ -78,19 +79,38 @@ describe('the editor, the preview and the viewers', { skip }, () => {
   });
 
   it('renders once after several quick edits, with the final text', async () => {
-    await s.run(() => {
-      window.__headings = [];
-      const preview = document.querySelector('[data-pane="preview"]');
-      new MutationObserver(() => {
-        const text = preview.querySelector('h1')?.textContent;
-        if (text !== undefined && window.__headings.at(-1) !== text) window.__headings.push(text);
-      }).observe(preview, { subtree: true, childList: true, characterData: true });
-    });
+    // The preview waits for a pause in the edits of its debounce time. The keys are sent to the X server
+    // at once; on a loaded machine they can still reach the page further apart than that, and each pause
+    // then renders as it should: such a try shows nothing of the story, so the heading is put back and
+    // the keys pressed again.
+    const debounceMs = 300;
     await s.click('[data-pane="editor"] .monaco-editor .view-lines');
     await s.chord([Keys.control], '\uE011');
-    await s.keys(Keys.end, ...'abcde');
-    await s.waitFor(() => document.querySelector('[data-pane="preview"] h1')?.textContent === 'Titleabcde', 'the final heading');
-    assert.deepEqual(await s.run(() => window.__headings), ['Titleabcde']);
+    for (let attempt = 1; ; attempt++) {
+      await s.run(() => {
+        window.__headings = [];
+        window.__keyTimes = [];
+        if (window.__watching) return;
+        window.__watching = true;
+        document.addEventListener('keydown', () => window.__keyTimes.push(performance.now()), { capture: true });
+        const preview = document.querySelector('[data-pane="preview"]');
+        new MutationObserver(() => {
+          const text = preview.querySelector('h1')?.textContent;
+          if (text !== undefined && window.__headings.at(-1) !== text) window.__headings.push(text);
+        }).observe(preview, { subtree: true, childList: true, characterData: true });
+      });
+      await pressKeysInWindow(app, 'End', { type: 'abcde', delay: 0 });
+      await s.waitFor(() => document.querySelector('[data-pane="preview"] h1')?.textContent === 'Titleabcde', 'the final heading');
+      const times = await s.run(() => window.__keyTimes.slice(-5));
+      const quick = times.every((time, i) => i === 0 || time - times[i - 1] < debounceMs);
+      if (quick || attempt === 5) {
+        assert.ok(quick, `the keys never reached the page within ${debounceMs} ms of each other: ${times}`);
+        assert.deepEqual(await s.run(() => window.__headings), ['Titleabcde']);
+        return;
+      }
+      await pressKeysInWindow(app, 'End', ...Array(5).fill('BackSpace'));
+      await s.waitFor(() => document.querySelector('[data-pane="preview"] h1')?.textContent === 'Title', 'the heading put back');
+    }
   });
 
   it("puts a code block's text on the system clipboard with its Copy button", async () => {

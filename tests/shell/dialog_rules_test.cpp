@@ -55,6 +55,29 @@ TEST(DialogRules, OptionsOfTheWrongTypeAreRefusedWithTheirName) {
   EXPECT_FALSE(unset.value().multiple);
 }
 
+TEST(DialogRules, AFolderChooserStartsInTheOpenFolderOrTheHomeFolder) {
+  const auto options = [](bool directory, std::optional<std::string> default_path) {
+    DialogOptions made;
+    made.directory = directory;
+    made.default_path = std::move(default_path);
+    return made;
+  };
+  const struct {
+    const char* name;
+    DialogOptions given;
+    std::optional<std::string> open_folder;
+    std::optional<std::string> start;
+  } cases[] = {
+      {"a folder open", options(true, std::nullopt), "/home/ada/notes", "/home/ada/notes"},
+      {"no folder open", options(true, std::nullopt), std::nullopt, "/home/ada"},
+      {"a path given", options(true, "/srv/docs"), "/home/ada/notes", "/srv/docs"},
+      {"a file chooser keeps its own start", options(false, std::nullopt), "/home/ada/notes", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(with_start_folder(c.given, c.open_folder, "/home/ada").default_path, c.start) << c.name;
+  }
+}
+
 TEST(DialogRules, TestDoubleAnswersInOrderThenNull) {
   testing::TempFolder folder;
   folder.write("answers.json", R"(["/tmp/a.md", null, ["/tmp/b.md", "/tmp/c.md"]])");

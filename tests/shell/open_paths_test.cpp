@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "temp_folder.hpp"
 
 namespace app_lib {
 namespace {
@@ -24,6 +27,8 @@ TEST(OpenPaths, FileUrls) {
       {"invalid UTF-8 replaced", "file:///tmp/%FF.md", "/tmp/\xEF\xBF\xBD.md"},
       {"valid UTF-8 kept", "file:///tmp/%C3%A9.md", "/tmp/\xC3\xA9.md"},
       {"no hierarchical path", "file:notes.md", std::nullopt},
+      {"a path and no authority", "file:/home/ada/notes.md", "/home/ada/notes.md"},
+      {"no authority, dot segments resolved", "file:/home/ada/../x%20y.md", "/home/x y.md"},
       {"not a file URL", "https://example.invalid/a.md", std::nullopt},
       {"dot segments resolved", "file:///home/ada/./docs/../notes.md", "/home/ada/notes.md"},
       {"escaped dot segments resolved", "file:///home/ada/%2E%2e/x.md", "/home/x.md"},
@@ -52,6 +57,31 @@ TEST(OpenPaths, LaunchArguments) {
       {"parent of the root is the root", {"/../a.md"}, {"/a.md"}},
   };
   for (const auto& c : cases) EXPECT_EQ(open_paths_from_arguments(c.arguments, "/work/dir"), c.paths) << c.name;
+}
+
+// A folder reached through a symbolic link: ".." is the parent the file system gives, as for any
+// other program started there, not the link's own folder.
+TEST(OpenPaths, ParentOfAFolderReachedThroughALink) {
+  shell::testing::TempFolder root;
+  std::filesystem::create_directories(root.file("real/inner"));
+  std::filesystem::create_directories(root.file("elsewhere"));
+  std::filesystem::create_directory_symlink(root.file("real/inner"), root.file("elsewhere/link"));
+  root.write("real/x.md", "the file the shell opens\n");
+  root.write("elsewhere/x.md", "another file\n");
+  const std::string logical = root.file("elsewhere/link");
+  const struct {
+    const char* name;
+    std::string argument;
+    std::string path;
+  } cases[] = {
+      {"parent of the working folder", "../x.md", root.file("real/x.md")},
+      {"through the link inside an argument", root.file("elsewhere/link/../x.md"), root.file("real/x.md")},
+      {"no parent: the link's path kept", "y.md", logical + "/y.md"},
+      {"missing folders before the parent dropped as text", "no/such/../../x.md", logical + "/x.md"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(open_paths_from_arguments({c.argument}, logical), std::vector<std::string>{c.path}) << c.name;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ class FakeShell {
   holdNextCheck = false;
   answerHeld: (answer: unknown) => void = () => undefined;
   private channels: ((message: unknown) => void)[] = [];
+  readonly released: (number | string)[] = [];
 
   readonly bridge = {
     isDesktop: true,
@@ -20,6 +21,7 @@ class FakeShell {
       this.channels.push(onmessage);
       return `__CHANNEL__:${this.channels.length}`;
     },
+    release: (id: number | string) => this.released.push(id),
     invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
       this.calls.push([cmd, args]);
       if (cmd === 'plugin:updater|check' && this.holdNextCheck) {
@@ -127,6 +129,8 @@ describe('UpdaterService', () => {
       expect(seen).toEqual(reported);
       const call = shell.calls.find(([cmd]) => cmd === 'plugin:updater|download_and_install');
       expect(call?.[1]).toEqual({ onEvent: '__CHANNEL__:1', rid: 3 });
+      // The download's channel is freed once it has answered.
+      expect(shell.released).toEqual(['__CHANNEL__:1']);
     });
   }
 

@@ -71,7 +71,12 @@ export class UpdaterService {
       progress = progressAfter(progress, message as DownloadEvent);
       onProgress(progress);
     });
-    await this.desktop.invoke<void>('plugin:updater|download_and_install', { onEvent, rid: this.current });
+    try {
+      await this.desktop.invoke<void>('plugin:updater|download_and_install', { onEvent, rid: this.current });
+    } finally {
+      // Every event of the download reaches the page before its answer.
+      this.desktop.release(onEvent);
+    }
   }
 
   /** Answers only when the restart failed. */

@@ -27,6 +27,8 @@ export class AppMenuService {
   private appliedMenu: number | null = null;
   private itemRefs = new Map<ChangeableItem, number>();
   private lastEnabledState: MenuEnabledState = allOff;
+  /** Raised by every `syncEnabled`: a pass started before the last one stops, so it never sends an older state. */
+  private syncCount = 0;
 
   /** Builds the whole menu in `language` and installs it, unless a newer build or `dispose` came meanwhile. */
   async install(handlers: MenuHandlers, recent: RecentLists, language: string): Promise<void> {
@@ -75,20 +77,26 @@ export class AppMenuService {
     const previous = this.appliedMenu;
     this.appliedMenu = menu;
     if (previous !== null) await this.release(previous);
-    await this.applyEnabledState(this.lastEnabledState);
+    await this.applyEnabledState(this.lastEnabledState, this.syncCount);
   }
 
   /** Remembers the state and, inside the shell, applies it. */
   syncEnabled(state: MenuEnabledState): void {
     this.lastEnabledState = state;
-    if (this.desktop.isDesktop) void this.applyEnabledState(state);
+    const sync = ++this.syncCount;
+    if (this.desktop.isDesktop) void this.applyEnabledState(state, sync);
   }
 
-  /** Sets the seven items one after the other; the first failure stops and is logged. */
-  async applyEnabledState(state: MenuEnabledState): Promise<void> {
+  /**
+   * Sets the seven items one after the other; the first failure stops and is logged. A pass for the
+   * state of sync number `sync` stops once a later state has been received: the later pass sets every
+   * item, and an item set back to the older state in between would refuse its key or offer itself.
+   */
+  async applyEnabledState(state: MenuEnabledState, sync = this.syncCount): Promise<void> {
     const enabled = enabledItems(state);
     try {
       for (const name of Object.keys(changeableItems) as ChangeableItem[]) {
+        if (sync !== this.syncCount) return;
         const rid = this.itemRefs.get(name);
         if (rid !== undefined) await this.shell.menuSetEnabled(rid, enabled[name]);
       }

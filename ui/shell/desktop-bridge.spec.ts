@@ -8,17 +8,19 @@ import { ShellApi } from './shell-api';
 function installBridge(answer: (cmd: string, args: object) => Promise<unknown>) {
   const calls: { cmd: string; args: object }[] = [];
   const callbacks = new Map<number, (message: unknown) => void>();
+  let lastId = 0;
   const bridge: RuvoBridge = {
     invoke: (cmd, args) => {
       calls.push({ cmd, args });
       return answer(cmd, args);
     },
     transformCallback: (callback) => {
-      const id = callbacks.size + 1;
+      const id = ++lastId;
       callbacks.set(id, callback);
       return id;
     },
     channel: (onmessage) => `__CHANNEL__:${bridge.transformCallback(onmessage)}`,
+    unregisterCallback: (id) => callbacks.delete(typeof id === 'string' ? Number(id.split(':')[1]) : id),
   };
   window.__RUVO_BRIDGE__ = bridge;
   TestBed.resetTestingModule();
@@ -66,10 +68,36 @@ describe('ShellApi', () => {
     callbacks.get(1)?.({ event: 'ruvo://open-request', id: 12, payload: null });
     await unlisten();
     expect(events).toEqual([null]);
+    expect([...callbacks.keys()]).toEqual([]);
     expect(calls).toEqual([
       { cmd: 'plugin:event|listen', args: { event: 'ruvo://open-request', handler: 1 } },
       { cmd: 'plugin:event|unlisten', args: { event: 'ruvo://open-request', eventId: 12 } },
     ]);
+  });
+
+  it('frees the callbacks of a menu\'s items when the menu is released, not before', async () => {
+    let nextRid = 0;
+    const { callbacks } = installBridge((cmd) => Promise.resolve(cmd === 'plugin:menu|new' ? [++nextRid, 'id'] : null));
+    const shell = TestBed.inject(ShellApi);
+    const build = async () => {
+      const save = await shell.menuItem({ id: 'file-save', text: 'Save' }, () => undefined);
+      const quit = await shell.menuItem({ id: 'app-quit', text: 'Quit' }, () => undefined);
+      const file = await shell.menuSubmenu('File', [save, await shell.menuSeparator()]);
+      return shell.menu([file, await shell.menuSubmenu('App', [quit])]);
+    };
+    const first = await build();
+    expect(callbacks.size).toBe(2);
+    const second = await build();
+    await shell.closeResource(first);
+    expect(callbacks.size).toBe(2);
+    await shell.closeResource(second);
+    expect(callbacks.size).toBe(0);
+  });
+
+  it('frees a menu item\'s callback when the item cannot be made', async () => {
+    const { callbacks } = installBridge(() => Promise.reject('invalid args'));
+    await expect(TestBed.inject(ShellApi).menuItem({ id: 'x', text: 'X' }, () => undefined)).rejects.toBe('invalid args');
+    expect(callbacks.size).toBe(0);
   });
 
   it('opens a store file once and answers a failed opening to every later call', async () => {

@@ -5,6 +5,8 @@ export interface RuvoBridge {
   invoke(cmd: string, args: object): Promise<unknown>;
   transformCallback(callback: (message: unknown) => void, once?: boolean): number;
   channel(onmessage: (message: unknown) => void): string;
+  /** Frees a callback id or a channel handle. */
+  unregisterCallback(id: number | string): void;
 }
 
 declare global {
@@ -46,6 +48,11 @@ export class DesktopBridge {
   channel(onmessage: (message: unknown) => void): string {
     if (this.bridge === null) throw new Error('ruvo: channels need the desktop app');
     return this.bridge.channel(onmessage);
+  }
+
+  /** Frees a callback id or a channel handle once nothing will be sent to it any more. */
+  release(id: number | string): void {
+    this.bridge?.unregisterCallback(id);
   }
 
   greet(name: string): Promise<string> {

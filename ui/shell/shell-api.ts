@@ -113,8 +113,14 @@ export class ShellApi {
   /** A normal menu item; `onChosen` runs each time it is chosen. Answers its resource id. */
   async menuItem(options: MenuItemOptions, onChosen: () => void): Promise<number> {
     const handler = this.desktop.channel(() => onChosen());
-    const [rid] = await this.desktop.invoke<[number, string]>('plugin:menu|new', { kind: 'MenuItem', options, handler });
-    return rid;
+    try {
+      const [rid] = await this.desktop.invoke<[number, string]>('plugin:menu|new', { kind: 'MenuItem', options, handler });
+      this.menuParts.set(rid, { handler, items: [] });
+      return rid;
+    } catch (failure: unknown) {
+      this.desktop.release(handler);
+      throw failure;
+    }
   }
 
   async menuPredefined(item: PredefinedMenuItem, text: string, aboutName?: string): Promise<number> {
@@ -131,11 +137,13 @@ export class ShellApi {
   async menuSubmenu(text: string, items: readonly number[]): Promise<number> {
     const options = { id: '', text, items };
     const [rid] = await this.desktop.invoke<[number, string]>('plugin:menu|new', { kind: 'Submenu', options });
+    this.menuParts.set(rid, { handler: null, items });
     return rid;
   }
 
   async menu(items: readonly number[]): Promise<number> {
     const [rid] = await this.desktop.invoke<[number, string]>('plugin:menu|new', { kind: 'Menu', options: { items } });
+    this.menuParts.set(rid, { handler: null, items });
     return rid;
   }
 
@@ -147,15 +155,45 @@ export class ShellApi {
     return this.desktop.invoke<void>('plugin:menu|set_enabled', { rid, enabled });
   }
 
-  /** Releases a resource id (a menu with everything it holds, a store handle). */
-  closeResource(rid: number): Promise<void> {
-    return this.desktop.invoke<void>('plugin:resources|close', { rid });
+  /**
+   * Releases a resource id (a menu with everything it holds, a store handle); a menu's item
+   * callbacks are freed with it, as the shell sends them nothing more.
+   */
+  async closeResource(rid: number): Promise<void> {
+    try {
+      await this.desktop.invoke<void>('plugin:resources|close', { rid });
+    } finally {
+      this.forgetMenuPart(rid);
+    }
   }
 
-  /** Listens for a shell event; answers the function that stops listening. */
+  /** Listens for a shell event; answers the function that stops listening and frees the handler. */
   async listen<T>(event: string, handler: (event: ShellEvent<T>) => void): Promise<() => Promise<void>> {
     const callback = this.desktop.transformCallback((message) => handler(message as ShellEvent<T>));
-    const eventId = await this.desktop.invoke<number>('plugin:event|listen', { event, handler: callback });
-    return () => this.desktop.invoke<void>('plugin:event|unlisten', { event, eventId });
+    let eventId: number;
+    try {
+      eventId = await this.desktop.invoke<number>('plugin:event|listen', { event, handler: callback });
+    } catch (failure: unknown) {
+      this.desktop.release(callback);
+      throw failure;
+    }
+    return async () => {
+      try {
+        await this.desktop.invoke<void>('plugin:event|unlisten', { event, eventId });
+      } finally {
+        this.desktop.release(callback);
+      }
+    };
+  }
+
+  /** The menu parts this page made, by resource id: an item's channel, a submenu's or menu's items. */
+  private readonly menuParts = new Map<number, { handler: string | null; items: readonly number[] }>();
+
+  private forgetMenuPart(rid: number): void {
+    const part = this.menuParts.get(rid);
+    if (part === undefined) return;
+    this.menuParts.delete(rid);
+    if (part.handler !== null) this.desktop.release(part.handler);
+    for (const item of part.items) this.forgetMenuPart(item);
   }
 }

@@ -125,7 +125,7 @@ export class PageActions {
  * The X window id of the app's window, found by the app's process (the child of the exit recorder), so
  * that other apps on the same display are left alone.
  */
-async function appWindow(app) {
+export async function appWindow(app) {
   const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
   const children = readFileSync(`/proc/${recorder}/task/${recorder}/children`, 'utf8').trim().split(/\s+/);
   const deadline = Date.now() + 10000;
@@ -145,14 +145,15 @@ export async function closeWindowByManager(app) {
 
 /**
  * Presses keys on the real keyboard of the display, with the app's window active: X key names such as
- * "Down", "End" or "ctrl+q", one after the other, or { type: "text" } for a text typed key by key. They go
+ * "Down", "End" or "ctrl+q", one after the other, or { type: "text" } for a text typed key by key (30 ms
+ * apart, or `delay` ms: { type: "text", delay: 0 } sends them all at once). They go
  * through GTK's own key handling and input method.
  */
 export async function pressKeysInWindow(app, ...keys) {
   execFileSync('xdotool', ['windowactivate', '--sync', await appWindow(app)]);
   for (const key of keys) {
     const args = typeof key === 'string' ? ['key', key] : ['type', key.type];
-    execFileSync('xdotool', [args[0], '--clearmodifiers', '--delay', '30', args[1]]);
+    execFileSync('xdotool', [args[0], '--clearmodifiers', '--delay', String(key.delay ?? 30), args[1]]);
   }
 }
 
@@ -193,13 +194,14 @@ export function pressKeys(app, ...keys) {
 }
 
 /**
- * Presses keys in the app's window until `ready()` answers true, at most three times: a key pressed while
- * the window manager is still giving a new window the focus can go nowhere. Only for keys that may be
- * pressed twice (opening a panel again only focuses it; saving again saves the same text).
+ * Presses keys (one, or a list as pressKeysInWindow takes them) in the app's window until `ready()`
+ * answers true, at most three times: a key pressed while the window manager is still giving a new
+ * window the focus can go nowhere. Only for keys that may be pressed twice (opening a panel again only
+ * focuses it; saving again saves the same text; a text typed over the whole of a field's own).
  */
 export async function pressKeysUntil(app, keys, ready, what) {
   for (let attempt = 1; ; attempt++) {
-    await pressKeysInWindow(app, keys);
+    await pressKeysInWindow(app, ...(Array.isArray(keys) ? keys : [keys]));
     const deadline = Date.now() + 5000;
     while (!(await ready()) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
     if (await ready()) return;

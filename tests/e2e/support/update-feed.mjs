@@ -54,12 +54,16 @@ export function makePackage(folder, name, files) {
 
 /**
  * The executable of a test release: it writes its version and its arguments to the file named by
- * RUVO_STUB_RECORD, one a line, and ends. Padded with a long random comment so that the download
- * takes several chunks.
+ * RUVO_STUB_RECORD, one a line, then to that name with ".process" added the processes it found itself
+ * the parent of and its open descriptors (with shell built-ins only: a command it started would be
+ * one more), and ends. Padded with a long random comment so that the download takes several chunks.
  */
 export function stubExecutable(version, paddingBytes = 0) {
   const padding = paddingBytes > 0 ? `# ${randomText(paddingBytes)}\n` : '';
-  return `#!/bin/sh\n${padding}printf '%s\\n' '${version}' "$@" > "$RUVO_STUB_RECORD"\n`;
+  return `#!/bin/sh\n${padding}printf '%s\\n' '${version}' "$@" > "$RUVO_STUB_RECORD"\n` +
+    'children=; read -r children < /proc/$$/task/$$/children\n' +
+    'set -- /proc/$$/fd/*\n' +
+    `printf 'children: %s\\nfds: %s\\n' "$children" "$*" > "$RUVO_STUB_RECORD.process"\n`;
 }
 
 function randomText(bytes) {
