@@ -1,12 +1,28 @@
 #include "ruvo/search_parallel.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
 
 namespace app_lib::ruvo {
 
-std::jthread start_thread(std::function<void()> body) { return std::jthread(std::move(body)); }
+namespace {
+
+// A search is background work: beside it a save, a read or a listing on the main lane (and the
+// window) take the processor first.
+constexpr int kSearchThreadNice = 10;
+
+}  // namespace
+
+std::jthread start_thread(std::function<void()> body) {
+  return std::jthread([body = std::move(body)] {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kSearchThreadNice);
+    body();
+  });
+}
 
 ParallelSearch::ParallelSearch(std::size_t count, MakeFileSearch make, ParallelLimits limits, const StartThread& start)
     : ParallelSearch(count, true, std::move(make), limits, start) {}
