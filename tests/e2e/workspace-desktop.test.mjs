@@ -7,7 +7,7 @@ import { after, before, describe, it } from 'node:test';
 
 import en from '../../ui/public/i18n/en.json' with { type: 'json' };
 import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
-import { Keys, PageActions, clickAt, closeWindowByManager, dragAt, pressKeysInWindow, typeText } from './support/page-actions.mjs';
+import { Keys, PageActions, clickAt, closeWindowByManager, dragAt, pointAt, pressKeysInWindow, typeText } from './support/page-actions.mjs';
 import { appBinary, dialogAnswersFile, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const shots = process.env.RUVO_E2E_SCREENSHOTS;
@@ -307,6 +307,32 @@ describe("a new user's first steps with the pointer and the keyboard", { skip },
     const withSearch = await top();
     assert.deepEqual([withDocument, withSearch], [before, before]);
     await pointAndClick(`app-tab-bar [data-path="${readme()}"]`, readme());
+  });
+
+  it('shows the path of a row and of a tab in a tip of the page that is gone while their menu is open', async () => {
+    const shownTip = () =>
+      s.run(() => {
+        const tip = document.querySelector('[data-part="hoverTip"]');
+        return tip !== null && !tip.hidden && getComputedStyle(tip).display !== 'none' ? tip.textContent : null;
+      });
+    const targets = [
+      [rowSelector(readme()), '[data-menu="node"]'],
+      [`app-tab-bar [data-path="${readme()}"]`, 'app-tab-bar [role="menu"]'],
+    ];
+    for (const [target, menu] of targets) {
+      assert.equal(await s.run((q) => document.querySelector(q).hasAttribute('title'), target), false);
+      const editor = await box('[data-pane="editor"]');
+      await pointAt(app, editor.left + 200, editor.top + 200);
+      const r = await box(target);
+      await pointAt(app, r.left + r.width / 2, r.top + r.height / 2);
+      await s.waitFor((p) => document.querySelector('[data-part="hoverTip"]:not([hidden])')?.textContent === p, `the tip over ${target}`, readme());
+      // Opened with no press of the real pointer, as a menu or a prompt that opens while the pointer rests.
+      await s.contextClick(target);
+      await s.waitFor((m) => document.querySelector(m)?.matches(':popover-open'), `the menu of ${target}`, menu);
+      assert.equal(await shownTip(), null);
+      await pressKeysInWindow(app, 'Escape');
+      await s.waitFor((m) => document.querySelector(m) === null, 'the menu closed', menu);
+    }
   });
 
   it('moves the sidebar edge from every pixel near it, and a drag that misses selects and drops no text', async () => {

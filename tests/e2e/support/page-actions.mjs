@@ -169,11 +169,17 @@ async function windowPoint(app, x, y) {
   return { id, x: String(Math.round(x)), y: String(Math.round(y + height - pageHeight)) };
 }
 
-/** Moves the real pointer to a point of the page and clicks its left button there, through the X server. */
-export async function clickAt(app, x, y) {
+/** Moves the real pointer to a point of the page through the X server, pressing nothing. */
+export async function pointAt(app, x, y) {
   const point = await windowPoint(app, x, y);
   execFileSync('xdotool', ['windowactivate', '--sync', point.id]);
-  execFileSync('xdotool', ['mousemove', '--window', point.id, point.x, point.y, 'click', '1']);
+  execFileSync('xdotool', ['mousemove', '--window', point.id, point.x, point.y]);
+}
+
+/** Moves the real pointer to a point of the page and clicks its left button there, through the X server. */
+export async function clickAt(app, x, y) {
+  await pointAt(app, x, y);
+  execFileSync('xdotool', ['click', '1']);
 }
 
 /** Drags with the real pointer's left button from one point of the page to another, in small steps. */

@@ -20,6 +20,7 @@ import {
 import { TranslocoPipe } from '@jsverse/transloco';
 import { ChevronRight, FileText, Folder, FolderOpen, LucideAngularModule, LucideIconData } from 'lucide-angular';
 
+import { HoverTipDirective } from '../../shell/hover-tip.directive';
 import { iconPaths } from '../../shell/icon-paths';
 import { ImeGuard } from '../../shell/ime-guard';
 import { NewNameProblem, checkNewName, findDirNode } from '../path-kinds';
@@ -89,7 +90,7 @@ const overscanRows = 12;
  */
 @Component({
   selector: 'app-file-tree',
-  imports: [LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
+  imports: [HoverTipDirective, LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
   templateUrl: './file-tree.component.html',
   styles: `
     .ruvo-tree-icon {

@@ -47,7 +47,7 @@ describe('SidebarComponent', () => {
     const { fixture } = await mount();
     const name = query(fixture, 'header span')!;
     expect(name.textContent?.trim()).toBe('p');
-    expect(name.title).toBe('/p');
+    expect(name.getAttribute('aria-description')).toBe('/p');
   });
 
   it('toggles and selects a folder on click, and leaves the selection alone for a file', async () => {

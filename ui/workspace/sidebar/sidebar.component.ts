@@ -2,6 +2,7 @@ import { ChangeDetectionStrategy, Component, ElementRef, computed, effect, injec
 import { TranslocoPipe } from '@jsverse/transloco';
 import { CopyMinus, FilePlus, FolderPlus, LucideAngularModule, RefreshCw } from 'lucide-angular';
 
+import { HoverTipDirective } from '../../shell/hover-tip.directive';
 import { clampMenuPosition, treeMenuHeight } from '../context-menu';
 import { CreateMode, FileTreeComponent, NodeMenuRequest, RenameRequest } from '../file-tree/file-tree.component';
 import { parentDirWithin } from '../path-kinds';
@@ -13,7 +14,7 @@ import { WorkspaceStore } from '../workspace.store';
 /** The folder tree with its header actions, create and rename modes and the entry menu. */
 @Component({
   selector: 'app-sidebar',
-  imports: [FileTreeComponent, LucideAngularModule, TranslocoPipe],
+  imports: [FileTreeComponent, HoverTipDirective, LucideAngularModule, TranslocoPipe],
   templateUrl: './sidebar.component.html',
   host: {
     class: 'tw:flex tw:h-full tw:select-none tw:flex-col tw:border-r tw:border-ruvo-border tw:bg-ruvo-surface',

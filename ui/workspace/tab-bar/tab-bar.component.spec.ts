@@ -68,7 +68,7 @@ describe('TabBarComponent', () => {
     const { fixture } = await mount(['/p/a.md', '/p/b.md'], '/p/b.md');
     expect(tab(fixture, '/p/b.md').getAttribute('aria-selected')).toBe('true');
     expect(tab(fixture, '/p/a.md').getAttribute('aria-selected')).toBe('false');
-    expect(tab(fixture, '/p/a.md').title).toBe('/p/a.md');
+    expect(tab(fixture, '/p/a.md').getAttribute('aria-description')).toBe('/p/a.md');
   });
 
   it('shows the dirty dot on the active dirty tab and on a dirty stashed buffer', async () => {

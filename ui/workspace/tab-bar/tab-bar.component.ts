@@ -3,6 +3,7 @@ import { ChangeDetectionStrategy, Component, ElementRef, afterRenderEffect, effe
 import { TranslocoPipe } from '@jsverse/transloco';
 import { LucideAngularModule, Search, X } from 'lucide-angular';
 
+import { HoverTipDirective } from '../../shell/hover-tip.directive';
 import { SearchStore } from '../../search/search.store';
 import { clampMenuPosition, tabMenuHeight } from '../context-menu';
 import { EditorStore } from '../editor.store';
@@ -20,7 +21,7 @@ export interface TabMenuRequest {
 /** One tab per open document and one for the untitled document; reorders by dragging. */
 @Component({
   selector: 'app-tab-bar',
-  imports: [LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
+  imports: [HoverTipDirective, LucideAngularModule, NgTemplateOutlet, TranslocoPipe],
   styles: `
     /* Drawn over the tabs, the strip's scrollbar took the clicks of their lower part: the strip scrolls
        with the wheel and to the active tab instead. */
