@@ -362,6 +362,8 @@ export class PreviewBlocks {
       const rest = document.createElement('span');
       rest.style.display = 'inline-block';
       rest.style.width = `${last.right - lineStart}px`;
+      // Measured at another width until measured again, it does not stand out of the pane meanwhile.
+      rest.style.maxWidth = '100%';
       spacer.append(rest);
     }
     return { sized, height: Math.max(0, bottom - top) };
