@@ -53,6 +53,7 @@ export function largeDocuments(ordinary) {
   return [
     { name: 'ordinary sections at 2 MiB', text: fit(ordinary + '\n\n' + ordinary) },
     { name: 'one line of 2 MiB', text: fit('lorem ipsum dolor sit amet '.repeat(80000)) },
+    { name: 'one line of CJK prose with emoji sequences at 2 MiB', text: fit('日本語の文章です。👩‍👩‍👧‍👦🇯🇵'.repeat(110000)) },
     { name: 'plain lines at 2 MiB', text: repeatTo((index) => `plain line ${index} with a few words in it`) },
     { name: '100,000 list items', text: Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n') },
     {

@@ -9,6 +9,7 @@ import { fenceLabel, fenceLanguage } from './fence-languages';
 import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
 import { hasOversizedBlock, hasOversizedStretch, plainPieces } from './preview-limits';
+import { previewFlowClass } from './preview-blocks';
 import { PhaseTimes } from './render-timing';
 import { Slices } from './render-slices';
 import { createPurifier } from './sanitizer';
@@ -258,7 +259,8 @@ export class MarkdownRenderer {
       const cached = this.cache.get(piece);
       if (cached !== undefined) other = false;
       // The HTML parser drops a line break just after `<pre>`: the one written there keeps the piece's own.
-      const html = cached ?? `<pre class="ruvo-plain-text">\n${escapeHtml(piece)}</pre>`;
+      // The pieces flow on one from another, as the text does: a piece ending inside a line shows no break.
+      const html = cached ?? `<pre class="ruvo-plain-text ${previewFlowClass}">\n${escapeHtml(piece)}</pre>`;
       this.cache.set(piece, html);
       blocks.push(html);
     }

@@ -9,6 +9,8 @@ interface ShownBlock {
   element: HTMLElement | null;
   /** What stands in the page in place of the element while it is out of the page, far from the view. */
   spacer: HTMLElement | null;
+  /** Whether the piece is inline content going on from the piece before it and into the one after. */
+  flows: boolean;
 }
 
 /** How a lot of pieces is shown. */
@@ -61,6 +63,12 @@ export const previewRunClass = 'ruvo-preview-run';
 
 /** The class of an empty element as tall as the piece it stands for, out of the page far from the view. */
 export const previewSpacerClass = 'ruvo-preview-spacer';
+
+/**
+ * The class of a piece's one element that is inline content, going on from the line where the piece before
+ * ended: a long line cut into pieces shows no break where they meet. Its holder and its spacer are inline.
+ */
+export const previewFlowClass = 'ruvo-preview-flow';
 
 /** At most this many pieces are taken out of the page in a frame. */
 const maxDetachedPerFrame = 8;
@@ -287,17 +295,23 @@ export class PreviewBlocks {
       const { top, bottom } = this.container.getBoundingClientRect();
       return (index + 1 < blocks.length ? standing(blocks[index + 1])!.getBoundingClientRect().top : bottom) - top;
     };
+    const lineStart = this.lineStart();
     const going = [...indices]
       .sort((a, b) => a - b)
       .map((index) => {
         const element = blocks[index].element!;
         const spacer = this.container.ownerDocument.createElement('div');
         spacer.className = previewSpacerClass;
-        // The piece's first and last blocks' margins meet its neighbours' across it, so the spacer's do too.
-        spacer.style.margin = `${edgeMargin(element, 'top')}px 0 ${edgeMargin(element, 'bottom')}px`;
-        const height = places[index].bottom - places[index].top;
-        spacer.style.height = `${height}px`;
-        return { index, element, spacer, height, next: following(index), aboveView: places[index].top < 0 };
+        let sized: HTMLElement = spacer;
+        let height = places[index].bottom - places[index].top;
+        if (blocks[index].flows) {
+          ({ sized, height } = this.flowSpacer(element, spacer, lineStart));
+        } else {
+          // The piece's first and last blocks' margins meet its neighbours' across it, so the spacer's do too.
+          spacer.style.margin = `${edgeMargin(element, 'top')}px 0 ${edgeMargin(element, 'bottom')}px`;
+        }
+        sized.style.height = `${height}px`;
+        return { index, element, spacer, sized, height, next: following(index), aboveView: places[index].top < 0 };
       });
     for (const { index, element, spacer } of going) {
       element.replaceWith(spacer);
@@ -308,15 +322,51 @@ export class PreviewBlocks {
     // All read before any is mended, so that the page is laid out once.
     const shifts = going.map(({ index, next }) => following(index) - next);
     let unmade = 0;
-    for (const [at, { spacer, height, aboveView }] of going.entries()) {
+    for (const [at, { sized, height, aboveView }] of going.entries()) {
       const error = shifts[at] - (at === 0 ? 0 : shifts[at - 1]);
       if (error === 0) continue;
-      spacer.style.height = `${Math.max(0, height - error)}px`;
+      sized.style.height = `${Math.max(0, height - error)}px`;
       // What a spacer cannot take back, having no height left to give, would move what is in view below a
       // piece above it: the view scrolls by as much.
       if (aboveView) unmade += Math.max(0, height - error) - (height - error);
     }
     if (unmade !== 0 && this.viewport) this.viewport.scrollTop += unmade;
+  }
+
+  /** Where a line of the container's inline content starts, from the left of the page. */
+  private lineStart(): number {
+    const style = this.container.ownerDocument.defaultView!.getComputedStyle(this.container);
+    return this.container.getBoundingClientRect().left + this.container.clientLeft + (parseFloat(style.paddingLeft) || 0);
+  }
+
+  /**
+   * Makes `spacer` stand for a piece of inline content in the lines it takes: the lines below the one it
+   * starts on stand as an empty block, and where it ends inside a line, an empty box as wide as that line's
+   * part of it ends the spacer, so that what follows goes on where it went on and wraps as it did. The
+   * piece starting inside a line leaves that line to the content before it. Answers the block and its
+   * height; the page is only read.
+   */
+  private flowSpacer(element: HTMLElement, spacer: HTMLElement, lineStart: number): { sized: HTMLElement; height: number } {
+    const rects = element.getClientRects();
+    const bounds = element.getBoundingClientRect();
+    const first = rects[0] ?? bounds;
+    const last = rects[rects.length - 1] ?? bounds;
+    const endsLine = element.textContent!.endsWith('\n');
+    const top = first.left - lineStart < 1 ? bounds.top : first.bottom;
+    const bottom = endsLine ? bounds.bottom : last.top;
+    const document = this.container.ownerDocument;
+    const sized = document.createElement('div');
+    spacer.style.display = 'inline';
+    spacer.append(sized);
+    if (!endsLine) {
+      const rest = document.createElement('span');
+      rest.style.display = 'inline-block';
+      rest.style.width = `${last.right - lineStart}px`;
+      // Measured at another width until measured again, it does not stand out of the pane meanwhile.
+      rest.style.maxWidth = '100%';
+      spacer.append(rest);
+    }
+    return { sized, height: Math.max(0, bottom - top) };
   }
 
   /**
@@ -490,11 +540,13 @@ export class PreviewBlocks {
    */
   private parse(html: string, farAs: HTMLElement | null): ShownBlock {
     const codes: readonly string[] = [];
-    if (html === '') return { html, codes, element: null, spacer: null };
+    if (html === '') return { html, codes, element: null, spacer: null, flows: false };
     const element = this.container.ownerDocument.createElement('div');
     element.className = previewRunClass;
     element.innerHTML = html;
-    const spacer = farAs ? (farAs.cloneNode() as HTMLElement) : null;
-    return { html, codes, element, spacer };
+    const flows = element.childElementCount === 1 && element.firstElementChild!.classList.contains(previewFlowClass);
+    if (flows) element.style.display = 'inline';
+    const spacer = farAs ? (farAs.cloneNode(true) as HTMLElement) : null;
+    return { html, codes, element, spacer, flows };
   }
 }

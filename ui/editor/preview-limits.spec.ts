@@ -1,6 +1,8 @@
 import { TestBed } from '@angular/core/testing';
 
+import { afterFrame } from '../shell/frames';
 import { MarkdownRenderer } from './markdown-renderer';
+import { PreviewBlocks, previewRunClass, previewSpacerClass } from './preview-blocks';
 import { hasOversizedStretch, plainPieces } from './preview-limits';
 import { provideTestTranslations } from './testing/preview-translations';
 
@@ -113,6 +115,80 @@ describe('MarkdownRenderer on a document too large to render', () => {
         const starts = [...segmenter.segment(source.slice(from, at + 64))].map(({ index }) => from + index);
         expect(starts).toContain(at);
       }
+    });
+  }
+});
+
+describe('A text shown plain, as the page lays it out', () => {
+  beforeEach(() => TestBed.configureTestingModule({ providers: [provideTestTranslations()] }));
+
+  const line = '日本語の文章です。👩‍👩‍👧‍👦🇯🇵'.repeat(6000);
+  const texts = [
+    { name: 'a long line of CJK prose with emoji sequences', text: line },
+    { name: 'long lines between short ones', text: `first\n${line}\n\nshort\n${'minified,'.repeat(9000)}\nlast` },
+  ];
+  let viewport: HTMLElement;
+  let container: HTMLElement;
+  beforeEach(() => {
+    viewport = document.createElement('div');
+    viewport.style.cssText = 'height: 200px; overflow-y: auto; width: 300px';
+    container = document.createElement('div');
+    container.className = 'ruvo-preview';
+    viewport.append(container);
+    document.body.append(viewport);
+  });
+  afterEach(() => viewport.remove());
+
+  /** Where `shown` first differs from `text`, with a few characters around it; null where it does not. */
+  const difference = (shown: string, text: string) => {
+    let at = 0;
+    while (at < shown.length && shown[at] === text[at]) at++;
+    return at === shown.length && at === text.length ? null : { at, shown: shown.slice(at - 4, at + 4), text: text.slice(at - 4, at + 4) };
+  };
+  const settled = async () => {
+    for (let frame = 0; frame < 40; frame++) await afterFrame();
+  };
+  /** Where each piece's text begins and ends, from the container's top left. */
+  const ends = (root: HTMLElement) => {
+    const origin = root.getBoundingClientRect();
+    return [...root.querySelectorAll(`.${previewRunClass}`)].map((run) => {
+      const rects = [...run.getClientRects()];
+      const first = rects[0];
+      const last = rects[rects.length - 1];
+      return [run.textContent!.slice(0, 8), first.left - origin.left, first.top - origin.top, last.right - origin.left, last.bottom - origin.top];
+    });
+  };
+
+  for (const { name, text } of texts) {
+    it(`${name}: the pieces show no break where the text has none, wherever the view is`, async () => {
+      const result = await TestBed.inject(MarkdownRenderer).render(text, 'light');
+      expect(result.blocks.length).toBeGreaterThan(3);
+      const blocks = new PreviewBlocks(container);
+      blocks.show(result.blocks);
+      const note = container.querySelector('.ruvo-preview-note')!;
+      const shown = container.innerText;
+      expect(difference(shown.slice(shown.indexOf(note.textContent!) + note.textContent!.length).replace(/^\n+/, ''), text)).toBeNull();
+      // What the selection takes of the pieces is their text.
+      const range = document.createRange();
+      range.setStartAfter(note.parentElement!);
+      range.setEndAfter(container.lastChild!);
+      getSelection()!.removeAllRanges();
+      getSelection()!.addRange(range);
+      expect(difference(getSelection()!.toString(), text)).toBeNull();
+      getSelection()!.removeAllRanges();
+      const whole = ends(container);
+      blocks.stop();
+
+      // With the pieces far from the view out of the page, those in it stand where they stood.
+      container.replaceChildren();
+      const windowed = new PreviewBlocks(container, viewport);
+      windowed.show(result.blocks);
+      viewport.scrollTop = container.scrollHeight / 2;
+      await settled();
+      expect(container.querySelectorAll(`.${previewSpacerClass}`).length).toBeGreaterThan(0);
+      const byText = new Map(whole.map((entry) => [entry.join(), true]));
+      for (const entry of ends(container)) expect([entry.join(), byText.has(entry.join())]).toEqual([entry.join(), true]);
+      windowed.stop();
     });
   }
 });
