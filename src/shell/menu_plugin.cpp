@@ -4,6 +4,7 @@
 
 #include "shell/gobject.hpp"
 #include "shell/menu_model.hpp"
+#include "shell/page_call.hpp"
 #include "shell/web_rules.hpp"
 
 namespace app_lib::shell {
@@ -254,16 +255,13 @@ class MenuPlugin final : public Plugin {
       webkit_web_view_execute_editing_command(view, webkit_command_of(item));
       return;
     }
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&builder, "{sv}", "command", g_variant_new_string(command));
     struct Pending {
       GObjectPtr<WebKitWebView> view;
       const char* webkit_command;
     };
     auto* pending = new Pending{GObjectPtr<WebKitWebView>::ref(view), webkit_command_of(item)};
-    webkit_web_view_call_async_javascript_function(
-        view, kEditorCommandScript, -1, g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
+    call_page_function(
+        view, kEditorCommandScript, "command", command,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<Pending> owned(static_cast<Pending*>(data));
           GError* error = nullptr;

@@ -24,6 +24,7 @@
 #include "shell/gobject.hpp"
 #include "shell/main_thread.hpp"
 #include "shell/main_thread_ref.hpp"
+#include "shell/page_call.hpp"
 #include "shell/page_channels.hpp"
 #include "shell/page_queue.hpp"
 #include "shell/plugin.hpp"
@@ -271,14 +272,8 @@ struct Shell::Impl final : AppHandle, PluginHost {
       list.push_back(Json::array({item.callback, std::move(item.message)}));
     }
     if (list.empty()) return false;
-    const std::string text = to_json_text(list);
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
-    g_variant_builder_add(&builder, "{sv}", "batch", g_variant_new_string(text.c_str()));
-    webkit_web_view_call_async_javascript_function(
-        view, "if (window.__RUVO_BRIDGE__) window.__RUVO_BRIDGE__.__deliver(batch);", -1,
-        g_variant_builder_end(&builder), nullptr, nullptr, nullptr, &Impl::on_batch_run,
-        new BatchReceipt{self, epoch, count});
+    call_page_function(view, "if (window.__RUVO_BRIDGE__) window.__RUVO_BRIDGE__.__deliver(batch);", "batch",
+                       to_json_text(list).c_str(), &Impl::on_batch_run, new BatchReceipt{self, epoch, count});
     return true;
   }
 
