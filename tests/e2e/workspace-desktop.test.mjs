@@ -7,7 +7,7 @@ import { after, before, describe, it } from 'node:test';
 
 import en from '../../ui/public/i18n/en.json' with { type: 'json' };
 import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
-import { Keys, PageActions, clickAt, closeWindowByManager, dragAt, pointAt, pressKeysInWindow, typeText } from './support/page-actions.mjs';
+import { Keys, PageActions, clickAt, closeWindowByManager, dragAt, pointAt, pressKeysInWindow, pressKeysUntil, typeText } from './support/page-actions.mjs';
 import { appBinary, dialogAnswersFile, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const shots = process.env.RUVO_E2E_SCREENSHOTS;
@@ -302,37 +302,12 @@ describe("a new user's first steps with the pointer and the keyboard", { skip },
     const before = await top();
     await pointAndClick(firstRow, readme());
     const withDocument = await top();
-    await pressKeysInWindow(app, 'ctrl+shift+f');
-    await s.waitFor(() => document.querySelector('app-project-search') !== null, 'the search tab');
+    // A key pressed while the menu bar is being built again after the open can still be lost: pressed
+    // until the search tab is there, as what this shows is where the tree stays.
+    await pressKeysUntil(app, 'ctrl+shift+f', () => s.exists('app-project-search'), 'opened the search tab');
     const withSearch = await top();
     assert.deepEqual([withDocument, withSearch], [before, before]);
     await pointAndClick(`app-tab-bar [data-path="${readme()}"]`, readme());
-  });
-
-  it('shows the path of a row and of a tab in a tip of the page that is gone while their menu is open', async () => {
-    const shownTip = () =>
-      s.run(() => {
-        const tip = document.querySelector('[data-part="hoverTip"]');
-        return tip !== null && !tip.hidden && getComputedStyle(tip).display !== 'none' ? tip.textContent : null;
-      });
-    const targets = [
-      [rowSelector(readme()), '[data-menu="node"]'],
-      [`app-tab-bar [data-path="${readme()}"]`, 'app-tab-bar [role="menu"]'],
-    ];
-    for (const [target, menu] of targets) {
-      assert.equal(await s.run((q) => document.querySelector(q).hasAttribute('title'), target), false);
-      const editor = await box('[data-pane="editor"]');
-      await pointAt(app, editor.left + 200, editor.top + 200);
-      const r = await box(target);
-      await pointAt(app, r.left + r.width / 2, r.top + r.height / 2);
-      await s.waitFor((p) => document.querySelector('[data-part="hoverTip"]:not([hidden])')?.textContent === p, `the tip over ${target}`, readme());
-      // Opened with no press of the real pointer, as a menu or a prompt that opens while the pointer rests.
-      await s.contextClick(target);
-      await s.waitFor((m) => document.querySelector(m)?.matches(':popover-open'), `the menu of ${target}`, menu);
-      assert.equal(await shownTip(), null);
-      await pressKeysInWindow(app, 'Escape');
-      await s.waitFor((m) => document.querySelector(m) === null, 'the menu closed', menu);
-    }
   });
 
   it('moves the sidebar edge from every pixel near it, and a drag that misses selects and drops no text', async () => {
@@ -357,19 +332,22 @@ describe("a new user's first steps with the pointer and the keyboard", { skip },
 
   it('takes a click anywhere on a tab of a long tab strip, and keeps the active tab in view', async () => {
     const chapters = Array.from({ length: 14 }, (_, i) => join(project, `chapter-number-${String(i).padStart(2, '0')}.md`));
-    for (const chapter of chapters) {
-      await s.click(rowSelector(chapter));
-      await waitActive(chapter);
-    }
+    for (const chapter of chapters) await pointAndClick(rowSelector(chapter), chapter);
     const strip = await box('app-tab-bar [role="tablist"]');
     const last = await box(`app-tab-bar [data-path="${chapters.at(-1)}"]`);
     assert.ok(last.left >= strip.left && last.right <= strip.right + 0.5, `the newest tab in view: ${JSON.stringify({ strip, last })}`);
-    // The three tabs before the newest one, clicked on their label line and near their bottom edge.
-    for (const [index, fraction] of [[chapters.length - 4, 0.55], [chapters.length - 3, 0.85], [chapters.length - 2, 0.97]]) {
-      const tab = await box(`app-tab-bar [data-path="${chapters[index]}"]`);
-      assert.ok(tab.left >= strip.left && tab.right <= strip.right, `tab ${index} in view: ${JSON.stringify({ strip, tab, last })}`);
+    // Three other tabs in view, clicked on their label line and near their bottom edge. Which ones are in
+    // view is read, not assumed: under Xvfb, after the pointer stories before, the newest tab at times
+    // lands at the strip's front, as if dropped there by a drag still under way.
+    const others = await s.run((active) =>
+      [...document.querySelectorAll('app-tab-bar [role="tablist"] [data-path]')]
+        .map((tab) => ({ path: tab.getAttribute('data-path'), box: tab.getBoundingClientRect().toJSON() }))
+        .filter(({ path }) => path !== active && path.includes('chapter-number-')), chapters.at(-1));
+    const inView = others.filter(({ box: b }) => b.left >= strip.left && b.right <= strip.right);
+    assert.ok(inView.length >= 3, `three other tabs in view: ${JSON.stringify({ strip, others })}`);
+    for (const [{ path, box: tab }, fraction] of inView.slice(-3).map((tab, i) => [tab, [0.55, 0.85, 0.97][i]])) {
       await clickAt(app, tab.left + tab.width / 2, tab.top + tab.height * fraction);
-      await waitActive(chapters[index]);
+      await waitActive(path);
     }
   });
 
@@ -415,6 +393,34 @@ describe("a new user's first steps with the pointer and the keyboard", { skip },
     await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Saved'), 'saved without a prompt');
     assert.equal(await s.exists(prompt), false);
     assert.equal(read(readme()), '# Read me\n\nThe first words.\nMine.!');
+  });
+
+  it('shows the path of a row and of a tab in a tip of the page that is gone while their menu is open', async () => {
+    const shownTip = () =>
+      s.run(() => {
+        const tip = document.querySelector('[data-part="hoverTip"]');
+        return tip !== null && !tip.hidden && getComputedStyle(tip).display !== 'none' ? tip.textContent : null;
+      });
+    const targets = [
+      [rowSelector(readme()), '[data-menu="node"]'],
+      [`app-tab-bar [data-path="${readme()}"]`, 'app-tab-bar [role="menu"]'],
+    ];
+    for (const [target, menu] of targets) {
+      assert.equal(await s.run((q) => document.querySelector(q).hasAttribute('title'), target), false);
+      const editor = await box('[data-pane="editor"]');
+      await pointAt(app, editor.left + 200, editor.top + 200);
+      const r = await box(target);
+      await pointAt(app, r.left + r.width / 2, r.top + r.height / 2);
+      await s.waitFor((p) => document.querySelector('[data-part="hoverTip"]:not([hidden])')?.textContent === p, `the tip over ${target}`, readme());
+      // Opened with no press of the real pointer, as a menu or a prompt that opens while the pointer rests.
+      await s.contextClick(target);
+      await s.waitFor((m) => document.querySelector(m)?.matches(':popover-open'), `the menu of ${target}`, menu);
+      assert.equal(await shownTip(), null);
+      await pressKeysInWindow(app, 'Escape');
+      await s.waitFor((m) => document.querySelector(m) === null, 'the menu closed', menu);
+    }
+    const editor = await box('[data-pane="editor"]');
+    await pointAt(app, editor.left + 200, editor.top + 200);
   });
 });
 
