@@ -66,21 +66,26 @@ READ_BINARY = """const done = arguments[arguments.length - 1];
     .then((b) => done(b.byteLength), (e) => done('error ' + e));"""
 
 
+def with_stall_reader(env, measure):
+    """Runs `measure(base, session, driver, stalls)` in the app started with `env`, `stalls` filling with
+    the main thread's stalls as the app reports them: (pause ms, busy ms, ended at in monotonic seconds)."""
+    env["RUVO_REPORT_MAIN_STALLS"] = "1"
+    stalls = []
+    with app_session(env, stderr=subprocess.PIPE) as (driver, base, session):
+        reader = threading.Thread(target=lambda: [
+            stalls.append((float(m.group(1)), float(m.group(2)), int(m.group(3)) + int(m.group(4)) / 1e6))
+            for line in driver.stderr if (m := STALL.search(line))], daemon=True)
+        reader.start()
+        measure(base, session, driver, stalls)
+
+
 def main():
     root = tempfile.mkdtemp(prefix="ruvo-bench-")
     corpus = os.path.join(root, "corpus")
     os.makedirs(corpus)
     make_corpus(corpus)
-    env = scratch_env(root)
-    env["RUVO_REPORT_MAIN_STALLS"] = "1"
-    stalls = []  # (pause ms, busy ms, ended at in monotonic seconds)
     try:
-        with app_session(env, stderr=subprocess.PIPE) as (driver, base, session):
-            reader = threading.Thread(target=lambda: [
-                stalls.append((float(m.group(1)), float(m.group(2)), int(m.group(3)) + int(m.group(4)) / 1e6))
-                for line in driver.stderr if (m := STALL.search(line))], daemon=True)
-            reader.start()
-            measure(base, session, driver, corpus, stalls)
+        with_stall_reader(scratch_env(root), lambda base, session, driver, stalls: measure(base, session, driver, corpus, stalls))
         return 0
     finally:
         shutil.rmtree(root, ignore_errors=True)

@@ -5,15 +5,13 @@ flood and the app process's resident memory before the first flood and after eac
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bridge_bench import STALL, app_pid, run, status_kib  # noqa: E402
-from shell_bench import app_session, scratch_env, webdriver  # noqa: E402
+from bridge_bench import app_pid, run, status_kib, with_stall_reader  # noqa: E402
+from shell_bench import scratch_env, webdriver  # noqa: E402
 
 FLOODS = 3
 FLOOD_BYTES = 200 * 1000 * 1000
@@ -34,16 +32,8 @@ FLOOD = """const [bytes, done] = [arguments[0], arguments[arguments.length - 1]]
 
 def main():
     root = tempfile.mkdtemp(prefix="ruvo-bench-")
-    env = scratch_env(root)
-    env["RUVO_REPORT_MAIN_STALLS"] = "1"
-    stalls = []  # (pause ms, busy ms, ended at in monotonic seconds)
     try:
-        with app_session(env, stderr=subprocess.PIPE) as (driver, base, session):
-            reader = threading.Thread(target=lambda: [
-                stalls.append((float(m.group(1)), float(m.group(2)), int(m.group(3)) + int(m.group(4)) / 1e6))
-                for line in driver.stderr if (m := STALL.search(line))], daemon=True)
-            reader.start()
-            measure(base, session, driver, stalls)
+        with_stall_reader(scratch_env(root), measure)
         return 0
     finally:
         shutil.rmtree(root, ignore_errors=True)
