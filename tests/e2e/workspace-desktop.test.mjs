@@ -372,6 +372,8 @@ describe("a new user's first steps with the pointer and the keyboard", { skip },
     await s.click('.monaco-editor .view-lines');
     await pressKeysInWindow(app, 'ctrl+End');
     await typeText(app, 'Mine.');
+    // The first key marks the tab unsaved; under load the last ones can come after it.
+    await waitEditorText('Mine.');
     await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
     const prompt = 'app-overwrite-dialog [role="dialog"]';
     await pressKeysInWindow(app, 'ctrl+s');
@@ -388,6 +390,7 @@ describe("a new user's first steps with the pointer and the keyboard", { skip },
     await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Saved'), 'the saved mark');
     assert.equal(read(readme()), '# Read me\n\nThe first words.\nMine.');
     await typeText(app, '!');
+    await waitEditorText('Mine.!');
     await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Unsaved'), 'the unsaved mark');
     await pressKeysInWindow(app, 'ctrl+s');
     await s.waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Saved'), 'saved without a prompt');
