@@ -205,9 +205,11 @@ def save_during_search_figures(root, scratch):
                 times.append((arrival, arrival - start))
         return times
 
-    idle = [elapsed for _, elapsed in saves(ROUNDS)]
+    queries = (r"(\w|\w\w)+[bc]", r"\w+ing\b", r"(\w+\s)*\d")
+    # As many idle calls as made during the searches, so that both maxima come from samples of one size.
+    idle = [elapsed for _, elapsed in saves(ROUNDS * len(queries) * 2)]
     busy, searched = [], []
-    for query in (r"(\w|\w\w)+[bc]", r"\w+ing\b", r"(\w+\s)*\d"):
+    for query in queries:
         for cs in (True, False):
             search_id, start = runner.send("search_in_folder", dict(SEARCH_ARGS, query=query, caseSensitive=cs))
             during = saves(ROUNDS)
@@ -218,8 +220,12 @@ def save_during_search_figures(root, scratch):
     busy = busy or [0.0]
     os.remove(document)
     runner.close()
-    print(f"save and read of a 2 MiB document: idle median {median_ms(idle):.1f} ms (max {max(idle) * 1000:.1f}), "
-          f"during a search median {median_ms(busy):.1f} ms (max {max(busy) * 1000:.1f}); "
+    def tail(times):
+        ordered = sorted(times)
+        return f"p90 {ordered[int(0.9 * (len(ordered) - 1))] * 1000:.1f}, max {ordered[-1] * 1000:.1f}, {len(ordered)} calls"
+
+    print(f"save and read of a 2 MiB document: idle median {median_ms(idle):.1f} ms ({tail(idle)}), "
+          f"during a search median {median_ms(busy):.1f} ms ({tail(busy)}); "
           f"the searches took {min(searched):.1f}-{max(searched):.1f} s")
 
 

@@ -313,7 +313,11 @@ async function oneRun(mode) {
     const warmUp = join(root, 'a-warm-up.md');
     await s.find(`app-file-tree [data-path="${warmUp}"]`);
     // The first document after start-up: from the click to its preview.
-    const first = mode === 'editor' ? null : await timeSwitch(s, `app-file-tree [data-path="${warmUp}"]`, 'Warm-up', null);
+    // In editor view no preview is timed: the click only opens the document.
+    const first =
+      mode === 'editor'
+        ? await s.click(`app-file-tree [data-path="${warmUp}"]`).then(() => null)
+        : await timeSwitch(s, `app-file-tree [data-path="${warmUp}"]`, 'Warm-up', null);
     await s.waitFor(
       (warm) => document.querySelector(warm)?.textContent?.includes('Warm') ?? false,
       'the warm-up document',
