@@ -4,9 +4,15 @@ import { X } from 'lucide-angular';
 import { iconPaths } from '../shell/icon-paths';
 import { LineResultRow } from './result-rows';
 
+// A mark's highlight is as tall as the ascent and descent of its first font, and some monospaced faces
+// (the stand-in for Courier New among them) rise little more than half an em above the baseline, where
+// an ideograph drawn from a CJK fallback font rises nearly a full em: its top would lie outside the
+// highlight, and in the active mark, surface-coloured text on the surface, it would not show at all.
+// The padding makes the highlight reach that high.
+const markShape = 'tw:rounded-sm tw:pt-[.34em]';
 const markClass = {
-  active: 'tw:rounded-sm tw:bg-ruvo-accent tw:text-ruvo-surface',
-  other: 'tw:rounded-sm tw:bg-ruvo-accent/30 tw:text-ruvo-text',
+  active: `${markShape} tw:bg-ruvo-accent tw:text-ruvo-surface`,
+  other: `${markShape} tw:bg-ruvo-accent/30 tw:text-ruvo-text`,
 };
 const numberClass = 'tw:w-10 tw:shrink-0 tw:text-right tw:text-ruvo-muted';
 const svgNamespace = 'http://www.w3.org/2000/svg';
