@@ -1,17 +1,18 @@
 // A user searches a folder from the search tab, jumps to a match, widens the context, replaces in an
 // open tab and in closed files, and finds a whole Japanese word in unsaved text; a replace changes only
-// what the user confirmed, and an open tab where the backend showed the match. The real application
+// what the user confirmed, and an open tab where the backend showed the match; closing or quitting while
+// a long search runs still asks about unsaved text, and otherwise ends the app at once. The real application
 // under Xvfb, every key sent through the X server; the page's share of the search table runs in the
 // application's own web view.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync, utimesSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { isDeepStrictEqual } from 'node:util';
 import { after, before, describe, it } from 'node:test';
 
 import { build } from 'esbuild';
 
-import { PageActions, pressKeys, pressKeysUntil, typeText } from './support/page-actions.mjs';
+import { PageActions, closeWindowByManager, pressKeys, pressKeysUntil, typeText } from './support/page-actions.mjs';
 import { appBinary, repoRoot, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -66,8 +67,17 @@ async function setToggles(s, toggles) {
   }
 }
 
+/** Replaces the query box's text by typing, sets the toggles, presses Enter and waits for the results. */
+async function searchIn(app, s, query, toggles) {
+  await startSearchIn(app, s, query, toggles);
+  await s.waitFor(() => {
+    const shown = document.querySelector('[data-field="results"]').firstElementChild;
+    return shown !== window.__shownBefore && shown?.getAttribute('data-field') !== 'spinner';
+  }, 'the results');
+}
+
 /** Replaces the query box's text by typing, sets the toggles, and presses Enter. */
-async function searchIn(app, s, query, { wholeWord = false, regex = false } = {}) {
+async function startSearchIn(app, s, query, { wholeWord = false, regex = false } = {}) {
   await openSearchIn(app, s);
   // Under load the last characters (remapped keys for the Japanese ones) can land after a Return sent
   // at once, and a character typed while the keyboard map is being changed for the next one can come
@@ -83,10 +93,6 @@ async function searchIn(app, s, query, { wholeWord = false, regex = false } = {}
   // A run replaces what the results area shows: first the spinner, then the new results.
   await s.run(() => (window.__shownBefore = document.querySelector('[data-field="results"]').firstElementChild));
   await pressKeys(app, 'Return');
-  await s.waitFor(() => {
-    const shown = document.querySelector('[data-field="results"]').firstElementChild;
-    return shown !== window.__shownBefore && shown?.getAttribute('data-field') !== 'spinner';
-  }, 'the results');
 }
 
 async function openRowIn(s, path) {
@@ -308,4 +314,86 @@ describe('a replace changes only what the user confirmed, where the backend show
     const differing = outcomes.filter((o) => !isDeepStrictEqual(o.got, o.want));
     assert.deepEqual(differing, []);
   });
+});
+
+describe('closing the app while a long search runs', { skip }, () => {
+  // On every line of these files `^(\s*\w+)+$` backtracks a long way and still ends within the per-line
+  // bound, so that a search of them runs far longer than any story here waits.
+  const slowQuery = '^(\\s*\\w+)+$';
+  const slowText = `${Array(13).fill('ab').join(' ')}!\n`.repeat(20000);
+  const slowFiles = Array.from({ length: 32 }, (_, i) => `slow/s${String(i).padStart(2, '0')}.md`);
+  let files;
+  let project;
+
+  before(() => {
+    files = scratchHome();
+    project = makeProject(files, { 'note.md': 'a note\n', ...Object.fromEntries(slowFiles.map((name) => [name, slowText])) });
+  });
+
+  after(async () => {
+    await files?.remove();
+  });
+
+  // The files' times are put in the past, so that the search's read of a file shows in its access time.
+  function forgetReads() {
+    const past = new Date(Date.now() - 3600 * 1000);
+    for (const name of slowFiles) utimesSync(join(project, name), past, past);
+  }
+  const readFiles = () => slowFiles.filter((name) => {
+    const status = statSync(join(project, name));
+    return status.atimeMs > status.mtimeMs;
+  });
+
+  /** Runs the slow search from the panel and waits until it runs. */
+  async function startSlowSearch(app, s) {
+    await startSearchIn(app, s, slowQuery, { regex: true });
+    await s.waitFor(() => document.querySelector('[data-field="results"] [data-field="spinner"]') !== null, 'the search running');
+  }
+
+  it('asks about an unsaved tab when the window is closed during the search', async () => {
+    const home = scratchHome();
+    let app;
+    try {
+      let s;
+      ({ app, page: s } = await launch(home, project));
+      const note = join(project, 'note.md');
+      await openRowIn(s, note);
+      await s.click('[data-pane="editor"] .monaco-editor .view-lines');
+      await typeText(app, 'x');
+      await s.waitFor((p) => document.querySelector(`app-tab-bar [data-path="${p}"] [data-dirty]`) !== null, 'the unsaved mark', note);
+      await startSlowSearch(app, s);
+      await closeWindowByManager(app);
+      await s.waitFor(() => document.querySelector('app-unsaved-dialog [role="dialog"]') !== null, 'the unsaved-changes prompt');
+      assert.match(await s.text('app-unsaved-dialog [role="dialog"]'), /"note\.md" has unsaved changes/);
+      assert.equal(await s.exists('[data-field="results"] [data-field="spinner"]'), true, 'the search still runs');
+    } finally {
+      await app?.close();
+      await home.remove();
+    }
+  });
+
+  for (const { how, close } of [
+    { how: "the window manager's close", close: (app) => closeWindowByManager(app) },
+    { how: 'Ctrl+Q', close: (app) => pressKeys(app, 'ctrl+q') },
+  ]) {
+    it(`ends at ${how} with nothing unsaved, without waiting for the search to finish`, async () => {
+      const home = scratchHome();
+      let app;
+      try {
+        forgetReads();
+        let s;
+        ({ app, page: s } = await launch(home, project));
+        await startSlowSearch(app, s);
+        await close(app);
+        // Generous: the search alone runs for far longer.
+        assert.equal(await app.exitStatus(30000), 0, 'the app ended');
+        const read = readFiles();
+        assert.ok(read.length > 0, 'the search read files (their access times show it)');
+        assert.ok(read.length < slowFiles.length, `the search stopped before reading every file (read ${read.length})`);
+      } finally {
+        await app?.close();
+        await home.remove();
+      }
+    });
+  }
 });
