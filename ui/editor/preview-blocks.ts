@@ -133,8 +133,10 @@ export class PreviewBlocks {
   /** Pieces out of the page whose spacers were measured at another width. */
   private unmeasured = new Set<ShownBlock>();
   private readonly unwatch: (() => void)[] = [];
-  /** Characters of source to a pixel of height, in the rendered pieces measured in the page last. */
+  /** Characters of source to a pixel of height, in the rendered pieces measured in the page so far. */
   private perPixel = defaultCharactersPerPixel;
+  /** The rendered pieces measured in the page at this width, and their sizes and heights added up. */
+  private measured = { pieces: new WeakSet<ShownBlock>(), size: 0, height: 0 };
   /** The first and last pieces near the view when the page was last looked at, by number. */
   private near: { from: number; to: number } | null = null;
 
@@ -297,6 +299,7 @@ export class PreviewBlocks {
       // Text wraps anew at another width: every spacer is as tall as its piece was at the old one.
       if (this.measuredWidth !== null) this.unmeasured = new Set(blocks.filter((block) => block.spacer && block.element));
       this.measuredWidth = width;
+      this.measured = { pieces: new WeakSet(), size: 0, height: 0 };
     }
     const laidOut = this.places(blocks);
     this.learnPerPixel(blocks, laidOut);
@@ -323,18 +326,19 @@ export class PreviewBlocks {
   }
 
   /**
-   * Learns how many characters of source the rendered pieces in the page show to a pixel of height: the
-   * height of a piece not rendered yet is estimated from it.
+   * Learns how many characters of source the rendered pieces show to a pixel of height, from each one in
+   * the page not measured before at this width: the height of a piece not rendered yet is estimated from
+   * it. Pieces seen again add nothing, so that the estimate settles.
    */
   private learnPerPixel(blocks: readonly ShownBlock[], places: readonly PiecePlace[]): void {
-    let size = 0;
-    let height = 0;
+    const measured = this.measured;
     blocks.forEach((block, at) => {
-      if (!block.element || block.spacer || block.size === 0) return;
-      size += block.size;
-      height += places[at].bottom - places[at].top;
+      if (!block.element || block.spacer || block.size === 0 || measured.pieces.has(block)) return;
+      measured.pieces.add(block);
+      measured.size += block.size;
+      measured.height += places[at].bottom - places[at].top;
     });
-    if (size > 0 && height > 0) this.perPixel = size / height;
+    if (measured.size > 0 && measured.height > 0) this.perPixel = measured.size / measured.height;
   }
 
   /**
