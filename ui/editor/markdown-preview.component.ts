@@ -27,7 +27,7 @@ export const copiedFeedbackMs = 1200;
 @Component({
   selector: 'app-markdown-preview',
   template: '<div #content class="ruvo-preview tw:mx-auto tw:max-w-3xl tw:px-6 tw:py-4"></div>',
-  host: { class: 'tw:block tw:h-full tw:overflow-y-auto', '(click)': 'onClick($event)', '(document:copy)': 'onCopy($event)' },
+  host: { class: 'ruvo-preview-pane tw:block tw:h-full tw:overflow-y-auto', '(click)': 'onClick($event)', '(document:copy)': 'onCopy($event)' },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class MarkdownPreviewComponent implements OnDestroy {
