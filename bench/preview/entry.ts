@@ -5,6 +5,7 @@ import { TranslocoService } from '@jsverse/transloco';
 
 import { MarkdownRenderer, PreviewTheme, RenderResult } from '../../ui/editor/markdown-renderer';
 import { PreviewBlocks, previewHtmlPerFrame } from '../../ui/editor/preview-blocks';
+import { wantedRuns } from '../../ui/editor/preview-wanted';
 import { recordRenderPhase, renderPhasePrefix } from '../../ui/editor/render-timing';
 
 const texts: Record<string, string> = { 'preview.copy': 'Copy', 'preview.imageBlocked': 'Image not loaded' };
@@ -16,11 +17,39 @@ const injector = Injector.create({
 });
 const renderer = runInInjectionContext(injector, () => new MarkdownRenderer());
 const content = document.getElementById('content') as HTMLElement;
-// As in the application: only what is near the view of the pane that scrolls it stays in the page.
-const view = new PreviewBlocks(content, content.parentElement);
 // As in the application, the page shows one document: the first render shows another document's top
-// first; every later one renders it again and keeps what is shown until its replacement is whole.
-let rendered = false;
+// first; every later one renders it again and keeps what is shown until its replacement is whole. Only
+// what is near the view is rendered; more is rendered as the view comes near it.
+let rendered: { source: string; theme: PreviewTheme } | null = null;
+let rendering = 0;
+
+async function renderAndShow(source: string, theme: PreviewTheme, sameDocument: boolean, shown = () => undefined as void): Promise<RenderResult> {
+  rendered = { source, theme };
+  rendering++;
+  try {
+    const show = (result: RenderResult) => {
+      shown();
+      if (result.superseded) return Promise.resolve();
+      const { blocks, codes, unrendered, sizes } = result;
+      return view.showInFrames(blocks, previewHtmlPerFrame, { sameDocument, codes, unrendered, sizes });
+    };
+    const wanted = wantedRuns((sameDocument && view.nearPieces()) || null);
+    const result = await renderer.render(source, theme, { onProgress: sameDocument ? undefined : (partial) => void show(partial), wanted });
+    const domStart = performance.now();
+    await show(result);
+    recordRenderPhase('dom', domStart);
+    return result;
+  } finally {
+    rendering--;
+  }
+}
+
+// As in the application: only what is near the view of the pane that scrolls it stays in the page.
+const view = new PreviewBlocks(content, content.parentElement, {
+  onWanted: () => {
+    if (rendering === 0 && rendered) void renderAndShow(rendered.source, rendered.theme, true);
+  },
+});
 
 /**
  * Renders and shows the result as the preview does (the same renderer and block view), then lays the page
@@ -40,17 +69,7 @@ let rendered = false;
   const start = performance.now();
   let firstShown: number | null = null;
   // The first lot of what is asked for is shown at once, the rest a lot a frame.
-  const sameDocument = rendered;
-  rendered = true;
-  const show = (result: RenderResult) => {
-    const all = view.showInFrames(result.blocks, previewHtmlPerFrame, { sameDocument, codes: result.codes });
-    firstShown ??= performance.now() - start;
-    return all;
-  };
-  const result = await renderer.render(source, theme, { onProgress: sameDocument ? undefined : (partial) => void show(partial) });
-  const domStart = performance.now();
-  await show(result);
-  recordRenderPhase('dom', domStart);
+  const result = await renderAndShow(source, theme, rendered !== null, () => void (firstShown ??= performance.now() - start));
   const shown = performance.now() - start;
   const layoutStart = performance.now();
   void content.getBoundingClientRect().height;

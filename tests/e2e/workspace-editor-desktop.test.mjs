@@ -119,7 +119,7 @@ describe('the editor, the preview and the viewers', { skip }, () => {
     assert.equal(clipboardText().replace(/\n$/, ''), 'const x = 1;');
   });
 
-  it("keeps only what is near the view of a long document's preview in the page, each heading where it stood", async () => {
+  it("renders and keeps in the page only what is near the view of a long document's preview, each heading where it stood", async () => {
     await openRow(s, join(project, 'long.md'));
     await s.waitFor(() => document.querySelector('[data-pane="preview"] .ruvo-preview-spacer') !== null, 'pieces out of the page');
     // Where a heading stands from the top of the whole preview, once it is in the page, and the preview's height.
@@ -135,28 +135,27 @@ describe('the editor, the preview and the viewers', { skip }, () => {
         const view = document.querySelector('[data-pane="preview"]');
         view.scrollTop = to * (view.scrollHeight - view.clientHeight);
       }, fraction);
+    // The pieces near the view are rendered and shown a few a frame once it comes to them: where a heading
+    // stands settles, unchanged for half a second; two readings in a row can meet while one is rendered.
     const reach = async (text) => {
       await s.waitFor((wanted) => [...document.querySelectorAll('[data-pane="preview"] h2')].some((h2) => h2.textContent === wanted), text, text);
-      return place(text);
+      let settled = await place(text);
+      for (;;) {
+        await new Promise((resolve) => setTimeout(resolve, 500));
+        const again = await place(text);
+        if (JSON.stringify(again) === JSON.stringify(settled)) return settled;
+        settled = again;
+      }
     };
-    // The whole document is rendered a slice a frame and shown a few pieces a frame: its height settles,
-    // unchanged for half a second; two readings in a row can meet while a slice is still being rendered.
-    let first = await place('Section 0');
-    for (;;) {
-      await new Promise((resolve) => setTimeout(resolve, 500));
-      const again = await place('Section 0');
-      if (JSON.stringify(again) === JSON.stringify(first)) break;
-      first = again;
-    }
+    const first = await reach('Section 0');
     await scrollTo(1);
     const last = await reach('Section 399');
-    assert.equal(last.height, first.height);
     const inPage = await s.run(() => document.querySelectorAll('[data-pane="preview"] .ruvo-preview-run').length);
     const spacers = await s.run(() => document.querySelectorAll('[data-pane="preview"] .ruvo-preview-spacer').length);
     assert.ok(inPage < spacers, `${inPage} pieces in the page, ${spacers} out of it`);
-    await scrollTo(0.5);
+    // What was rendered stands where it stood: the pieces between, not rendered, keep their estimated height.
     await scrollTo(0);
-    assert.deepEqual(await reach('Section 0'), first);
+    assert.equal((await reach('Section 0')).top, first.top);
     await scrollTo(1);
     assert.deepEqual(await reach('Section 399'), last);
   });

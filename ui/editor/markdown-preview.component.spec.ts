@@ -320,6 +320,19 @@ describe('MarkdownPreviewComponent re-rendering a long document', () => {
     selection.removeAllRanges();
   });
 
+  it('renders what is near the view, and what the view comes to once it comes', async () => {
+    const headings = () => [...previewElement().querySelectorAll('h2')].map((heading) => heading.textContent);
+    const last = `Heading ${sections.length - 1}`;
+    expect(headings()).not.toContain(last);
+    host.progress.set(1);
+    fixture.detectChanges();
+    await untilSettled();
+    expect(headings()).toContain(last);
+    // Every section is a heading and a paragraph: far fewer blocks were rendered than the document holds.
+    const rendered = (await Promise.all(renders)).reduce((sum, result) => sum + result.renderedBlocks, 0);
+    expect(rendered).toBeLessThan(sections.length / 2);
+  });
+
   const changes: { name: string; change: () => void }[] = [
     { name: 'a theme switch', change: () => host.theme.set('dark') },
     {

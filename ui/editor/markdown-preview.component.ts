@@ -13,6 +13,7 @@ import { TranslocoService } from '@jsverse/transloco';
 
 import { MarkdownRenderer, PreviewTheme, RenderResult } from './markdown-renderer';
 import { PreviewBlocks, previewHtmlPerFrame } from './preview-blocks';
+import { wantedRuns } from './preview-wanted';
 
 export const previewDebounceMs = 300;
 export const copiedFeedbackMs = 1200;
@@ -20,12 +21,13 @@ export const copiedFeedbackMs = 1200;
 /**
  * The active document rendered as Markdown; re-rendered after a pause in typing, following the editor.
  * Another document is rendered at once, and what stood before goes at once: the preview never shows one
- * document beside another's text.
+ * document beside another's text. Only what is near the view is rendered: the rest of a long document is
+ * rendered as the view comes near it, or when a copy or a link needs it.
  */
 @Component({
   selector: 'app-markdown-preview',
   template: '<div #content class="ruvo-preview tw:mx-auto tw:max-w-3xl tw:px-6 tw:py-4"></div>',
-  host: { class: 'tw:block tw:h-full tw:overflow-y-auto', '(click)': 'onClick($event)', '(document:copy)': 'onCopy($event)' },
+  host: { class: 'ruvo-preview-pane tw:block tw:h-full tw:overflow-y-auto', '(click)': 'onClick($event)', '(document:copy)': 'onCopy($event)' },
   changeDetection: ChangeDetectionStrategy.OnPush,
 })
 export class MarkdownPreviewComponent implements OnDestroy {
@@ -45,6 +47,12 @@ export class MarkdownPreviewComponent implements OnDestroy {
   /** The document the preview shows, or is about to show; undefined before the first. */
   private shownDocument: string | null | undefined = undefined;
   private renderToken = 0;
+  /** What was rendered last, which more of is rendered as the view comes to it. */
+  private rendered: { source: string; theme: PreviewTheme } | null = null;
+  /** Renders what the result shown last left unrendered, for a copy. */
+  private renderLeft: RenderResult['renderLeft'];
+  /** Renders begun and not yet shown. */
+  private rendering = 0;
   private debounceTimer: ReturnType<typeof setTimeout> | undefined;
   private readonly feedbackTimers = new Set<ReturnType<typeof setTimeout>>();
 
@@ -83,17 +91,38 @@ export class MarkdownPreviewComponent implements OnDestroy {
    * document shown, which keeps what is shown until its replacement is whole, from one of another document,
    * which shows its top while the rest is still being rendered.
    */
-  async renderNow(source: string, theme: PreviewTheme, sameDocument = true): Promise<void> {
+  async renderNow(source: string, theme: PreviewTheme, sameDocument = true, wholly = false): Promise<void> {
     const token = ++this.renderToken;
+    this.rendered = { source, theme };
     const show = (result: RenderResult) => {
-      if (token !== this.renderToken || result.superseded) return;
-      this.shown ??= new PreviewBlocks(this.content().nativeElement, this.host.nativeElement);
+      if (token !== this.renderToken || result.superseded) return Promise.resolve();
       // However much changed at once (a theme switch, the rest of a render a keystroke cut short), a frame
       // shows a budget of it.
-      void this.shown.showInFrames(result.blocks, previewHtmlPerFrame, { sameDocument, codes: result.codes });
+      const { blocks, codes, unrendered, sizes } = result;
+      this.renderLeft = result.renderLeft;
+      return this.blocks().showInFrames(blocks, previewHtmlPerFrame, { sameDocument, codes, unrendered, sizes });
     };
-    const onProgress = sameDocument ? undefined : show;
-    show(await this.renderer.render(source, theme, { onProgress }));
+    const onProgress = sameDocument ? undefined : (partial: RenderResult) => void show(partial);
+    this.rendering++;
+    try {
+      const wanted = wholly ? undefined : wantedRuns((sameDocument && this.shown?.nearPieces()) || null);
+      await show(await this.renderer.render(source, theme, { onProgress, wanted }));
+    } finally {
+      this.rendering--;
+    }
+  }
+
+  private blocks(): PreviewBlocks {
+    this.shown ??= new PreviewBlocks(this.content().nativeElement, this.host.nativeElement, {
+      onWanted: () => this.renderMore(),
+    });
+    return this.shown;
+  }
+
+  /** Renders what the view came near of the document rendered last, once no render is on its way. */
+  private renderMore(): void {
+    if (this.rendering > 0 || !this.rendered) return;
+    void this.renderNow(this.rendered.source, this.rendered.theme);
   }
 
   protected onClick(event: MouseEvent): void {
@@ -109,7 +138,7 @@ export class MarkdownPreviewComponent implements OnDestroy {
     // Every link is held back: even a "#" link would move the hash router away from the workspace.
     event.preventDefault();
     const href = link.getAttribute('href') ?? '';
-    if (href.startsWith('#')) this.scrollToAnchor(href.slice(1));
+    if (href.startsWith('#')) void this.scrollToAnchor(href.slice(1));
   }
 
   /**
@@ -126,12 +155,16 @@ export class MarkdownPreviewComponent implements OnDestroy {
     // to the same points again, which the web view's own mending of it across the swap would move.
     const { anchorNode, anchorOffset, focusNode, focusOffset } = selection;
     const reselect = () => selection.setBaseAndExtent(anchorNode!, anchorOffset, focusNode!, focusOffset);
-    const copied = this.shown.withPiecesIn(range, () => {
-      reselect();
-      const holder = this.content().nativeElement.ownerDocument.createElement('div');
-      holder.append(selection.getRangeAt(0).cloneContents());
-      return { text: selection.toString(), html: holder.innerHTML };
-    });
+    const copied = this.shown.withPiecesIn(
+      range,
+      () => {
+        reselect();
+        const holder = this.content().nativeElement.ownerDocument.createElement('div');
+        holder.append(selection.getRangeAt(0).cloneContents());
+        return { text: selection.toString(), html: holder.innerHTML };
+      },
+      (pieces) => this.renderLeft?.(pieces) ?? new Map(),
+    );
     if (copied) reselect();
     if (!copied) return;
     event.clipboardData.setData('text/plain', copied.text);
@@ -156,17 +189,24 @@ export class MarkdownPreviewComponent implements OnDestroy {
     );
   }
 
-  private scrollToAnchor(fragment: string): void {
+  private async scrollToAnchor(fragment: string): Promise<void> {
     let id = fragment;
     try {
       id = decodeURIComponent(fragment);
     } catch {
       // A malformed escape is looked up as written.
     }
-    const element = this.host.nativeElement;
-    // The target may stand far from the view, out of the page: it is put back first.
-    const anchor = id ? (this.shown?.reveal(`[id="${CSS.escape(id)}"]`) ?? null) : null;
+    if (!id || !this.shown) return;
+    const selector = `[id="${CSS.escape(id)}"]`;
+    // The target may stand far from the view, out of the page: it is put back first; it may not be
+    // rendered yet: the whole document is rendered first.
+    let anchor = this.shown.reveal(selector);
+    if (!anchor && this.shown.hasUnrendered && this.rendered) {
+      await this.renderNow(this.rendered.source, this.rendered.theme, true, true);
+      anchor = this.shown.reveal(selector);
+    }
     if (!anchor) return;
+    const element = this.host.nativeElement;
     element.scrollTop += anchor.getBoundingClientRect().top - element.getBoundingClientRect().top;
   }
 }

@@ -560,6 +560,31 @@ describe('MarkdownRenderer across edits', highlighterRetries, () => {
     }
   });
 
+  it('renders the runs wanted, and the rest once they are wanted, as the whole render shows them', async () => {
+    // Fences and a link reference defined at the end, between many runs.
+    const source = embed(`${fences}\n\n[a link][ref]`) + '\n\n[ref]: https://example.com/';
+    const whole = await renderWhole(source, 'light');
+    const renderer = TestBed.inject(MarkdownRenderer);
+    const top = await renderer.render(source, 'light', { wanted: (run) => run < 3 });
+    const runs = top.blocks.length;
+    expect([...top.unrendered!]).toEqual(Array.from({ length: runs - 3 }, (_, index) => index + 3));
+    expect(top.sizes!.length).toBe(runs);
+    // What is left out is rendered at once for a copy: the text is the whole render's, the fences plain.
+    const left = top.renderLeft!([...top.unrendered!]);
+    const joined = document.createElement('div');
+    joined.innerHTML = top.blocks.map((html, run) => left.get(run) ?? html).join('');
+    const wholeRoot = document.createElement('div');
+    wholeRoot.innerHTML = whole.html;
+    expect(joined.textContent).toBe(wholeRoot.textContent);
+    const rest = await renderer.render(source, 'light', { wanted: (run) => run >= 3 });
+    expect(rest.unrendered).toBeUndefined();
+    // Each block is rendered once: the runs wanted first are kept.
+    const all = (await TestBed.runInInjectionContext(() => new MarkdownRenderer()).render(source, 'light')).renderedBlocks;
+    expect(top.renderedBlocks + rest.renderedBlocks).toBe(all);
+    expect(rest.blocks.join('')).toBe(whole.html);
+    expect(rest.codes).toEqual(whole.codes);
+  });
+
   it('a change of interface language renders every block anew with its texts', async () => {
     TestBed.resetTestingModule();
     TestBed.configureTestingModule({

@@ -36,6 +36,18 @@ export interface RenderResult {
   renderedBlocks: number;
   /** Set when a later render was asked for before this one finished: it stopped early, and its result is partial. */
   superseded?: boolean;
+  /**
+   * The runs left unrendered because they were not wanted (`RenderOptions.wanted`) and not kept from an
+   * earlier render: their entries in `blocks` are empty. Absent when every run is rendered.
+   */
+  unrendered?: ReadonlySet<number>;
+  /** The length of each run's source, by run; absent for a text shown plain. */
+  sizes?: number[];
+  /**
+   * Renders runs left unrendered, by number, at once, for a copy answered in its own task: fences stay
+   * plain, the text is the same. Nothing is kept. Present where `unrendered` is.
+   */
+  renderLeft?: (runs: readonly number[]) => Map<number, string>;
 }
 
 export interface RenderOptions {
@@ -44,6 +56,11 @@ export interface RenderOptions {
    * so that the top of a large document shows before the rest is done.
    */
   onProgress?: (partial: RenderResult) => void;
+  /**
+   * Which runs to render, by their number and the offset of their source in the text; the others are
+   * left out (`RenderResult.unrendered`) unless kept from an earlier render. Every run when absent.
+   */
+  wanted?: (run: number, start: number) => boolean;
 }
 
 /** A render waiting this long for a highlighted block shows what it has rendered so far meanwhile. */
@@ -60,6 +77,27 @@ export const topLength = 4 * 1024;
 /** What keys a run's rendered HTML: its source, and for copy buttons, the number of fences before it. */
 function runKey(run: BlockRun, fencesBefore: number): string | null {
   return run.source === null ? null : (run.fences.length > 0 ? `${fencesBefore}:` : ':') + run.source;
+}
+
+/** Where a run's source starts in the text whose lines start at `starts`. */
+function runStart(run: BlockRun, starts: readonly number[]): number {
+  const lines = run.members[0].lines;
+  return lines ? starts[Math.min(lines[0], starts.length - 1)] : 0;
+}
+
+/** The code of a fence as the highlighter is given it: without the line break that ends it. */
+function highlightedCode(fence: Token): string {
+  return fence.content.endsWith('\n') ? fence.content.slice(0, -1) : fence.content;
+}
+
+/** The number of the first copy button of each run: how many fences the runs before it hold. */
+function firstCopies(runs: readonly BlockRun[]): number[] {
+  let fences = 0;
+  return runs.map((run) => {
+    const first = fences;
+    fences += run.fences.length;
+    return first;
+  });
 }
 
 /** A run's own environment for rendering: the document's, with its own codes and highlights. */
@@ -151,15 +189,19 @@ export class MarkdownRenderer {
     this.cache.begin(this.setting(theme, env));
     const blocks: string[] = [];
     const fresh: FreshRun[] = [];
+    const unrendered = new Set<number>();
+    const sizes = runs.map((run) => run.source?.length ?? 0);
     let fencesBefore = 0;
-    for (const run of runs) {
+    for (const [at, run] of runs.entries()) {
       if (slices.spent && !(await slices.pause())) {
         this.cache.abandon();
         return dropped;
       }
       const key = runKey(run, fencesBefore);
       const cached = key === null ? undefined : this.cache.get(key);
-      if (cached === undefined) {
+      if (cached === undefined && options.wanted && !options.wanted(at, runStart(run, parsed.starts))) {
+        unrendered.add(at);
+      } else if (cached === undefined) {
         const runEnv = runEnvironment(env, fencesBefore);
         const reparse = run.members.some((block) => block.inlineParsed);
         const highlights = run.fences.map((fence) => this.requestHighlight(fence, theme));
@@ -170,7 +212,8 @@ export class MarkdownRenderer {
       fencesBefore += run.fences.length;
     }
     const codes = fences.map((fence) => fence.content);
-    const result = (renderedBlocks: number): RenderResult => ({ blocks: [...blocks], codes, renderedBlocks });
+    const left = unrendered.size > 0 ? { unrendered, sizes } : { sizes };
+    const result = (renderedBlocks: number): RenderResult => ({ blocks: [...blocks], codes, renderedBlocks, ...left });
     const onProgress = options.onProgress;
     const progress = onProgress && ((count: number) => onProgress(result(count)));
     const going = !slices.spent || (await slices.pause());
@@ -181,7 +224,32 @@ export class MarkdownRenderer {
     }
     this.cache.end();
     times.record();
-    return { blocks, codes, renderedBlocks: fresh.reduce((sum, { run }) => sum + run.blocks, 0) };
+    const renderLeft = unrendered.size > 0 ? this.renderingNow(runs, env) : undefined;
+    return { blocks, codes, renderedBlocks: fresh.reduce((sum, { run }) => sum + run.blocks, 0), ...left, renderLeft };
+  }
+
+  /**
+   * Renders runs of `runs` by number, at once and not kept, their fences plain: the text is the same, a
+   * fence the highlighter would take without the line break that ends its code, as the highlighter gives it.
+   */
+  private renderingNow(runs: readonly BlockRun[], env: RenderEnvironment): (numbers: readonly number[]) => Map<number, string> {
+    const firstCopy = firstCopies(runs);
+    return (numbers) => {
+      const made = new Map<number, string>();
+      for (const at of numbers) {
+        const run = runs[at];
+        if (!run || run.source === null) continue;
+        const { tokens, fences } = this.pristine(run);
+        const runEnv = runEnvironment(env, firstCopy[at]);
+        for (const fence of fences) {
+          if (!fenceLanguage(fenceLabel(fence.info))) continue;
+          runEnv.highlighted.set(fence, `<pre><code>${escapeHtml(highlightedCode(fence))}</code></pre>`);
+        }
+        this.markdown.parseInline(tokens, runEnv);
+        made.set(at, this.purifier.sanitize(this.markdown.render(tokens, runEnv)));
+      }
+      return made;
+    };
   }
 
   /**
@@ -333,7 +401,7 @@ export class MarkdownRenderer {
   private requestHighlight(fence: Token, theme: PreviewTheme): PendingHighlight {
     const language = fenceLanguage(fenceLabel(fence.info));
     if (!language) return { settled: true, body: Promise.resolve(undefined) };
-    const code = fence.content.endsWith('\n') ? fence.content.slice(0, -1) : fence.content;
+    const code = highlightedCode(fence);
     const themeName = theme === 'dark' ? darkHighlightTheme : lightHighlightTheme;
     const pending: PendingHighlight = { settled: false, body: this.highlighter.highlight(language, code, themeName) };
     void pending.body.then(() => (pending.settled = true));

@@ -337,6 +337,32 @@ describe('PreviewBlocks', () => {
       blocks.stop();
     });
 
+    it('stands for pieces not rendered yet with spacers, and asks for those the view comes near', async () => {
+      let asked = 0;
+      const blocks = new PreviewBlocks(container, viewport, { onWanted: () => asked++ });
+      const sizes = pieces.map((html) => html.length);
+      // What a renderer gives when it renders the pieces `rendered` holds and leaves the others out.
+      const render = (rendered: (index: number) => boolean) => {
+        const unrendered = new Set(pieces.flatMap((_, index) => (rendered(index) ? [] : [index])));
+        blocks.show(pieces.map((html, index) => (unrendered.has(index) ? '' : html)), Infinity, { unrendered, sizes });
+      };
+      render((index) => index < 5);
+      await settled();
+      expect([asked, container.querySelectorAll(`.${previewSpacerClass}`).length]).toEqual([0, 35]);
+      scrollTo(20);
+      await settled();
+      expect(asked).toBeGreaterThan(0);
+      const near = blocks.nearPieces()!;
+      expect(near.from <= 20 && near.to >= 20).toBe(true);
+      render((index) => index < 5 || (index >= near.from && index <= near.to));
+      await settled();
+      // The piece at the top of the view is in the page, in view where its spacer stood.
+      const top = container.querySelector('#p20')!.getBoundingClientRect().top - viewport.getBoundingClientRect().top;
+      expect(top >= 0 && top <= 25).toBe(true);
+      expect(container.querySelector('#p39')).toBeNull();
+      blocks.stop();
+    });
+
     it('shows another document in place of the spacers too', async () => {
       const blocks = new PreviewBlocks(container, viewport);
       blocks.show(pieces);

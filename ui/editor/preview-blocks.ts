@@ -1,5 +1,5 @@
 import { afterFrame } from '../shell/frames';
-import { PiecePlace, windowChanges } from './preview-window';
+import { PiecePlace, nearRange, windowChanges } from './preview-window';
 
 interface ShownBlock {
   html: string;
@@ -11,6 +11,14 @@ interface ShownBlock {
   spacer: HTMLElement | null;
   /** Whether the piece is inline content going on from the piece before it and into the one after. */
   flows: boolean;
+  /** The length of the piece's source; 0 where not known. */
+  size: number;
+  /**
+   * Set for a piece not rendered yet: it has no element, and its spacer is as tall as its source is
+   * estimated to take, `perPixel` characters of it to a pixel of height, or, where null, as the piece it
+   * replaced was.
+   */
+  estimated?: { perPixel: number | null };
 }
 
 /** How a lot of pieces is shown. */
@@ -23,7 +31,29 @@ export interface ShowOptions {
   sameDocument?: boolean;
   /** The raw text of each fenced block of the render the pieces come from, by copy button number. */
   codes?: readonly string[];
+  /**
+   * The pieces not rendered yet, by number (their entries in the blocks are empty): each stands out of
+   * the page as a spacer about as tall as its source would be, until it is rendered.
+   */
+  unrendered?: ReadonlySet<number>;
+  /** The length of each piece's source, by number: the height of one not rendered yet is estimated from it. */
+  sizes?: readonly number[];
 }
+
+/** What the block view tells the one who fills it. */
+export interface PreviewBlocksOptions {
+  /** The view came near pieces not rendered yet; called again while they stay so, once a frame at most. */
+  onWanted?: () => void;
+}
+
+/** What a piece not rendered yet is known by among the blocks: no rendered HTML holds this character. */
+const unrenderedMark = '\u0000';
+
+/** What stands for a piece not rendered yet among the blocks: pieces of one size are alike. */
+const unrenderedPiece = (size: number) => `${unrenderedMark}${size}`;
+
+/** Characters of source to a pixel of height, as guessed before any rendered piece with a source was measured. */
+const defaultCharactersPerPixel = 3;
 
 /** What stands in the page for a piece: its element, or the spacer in its place. */
 const standing = (block: ShownBlock): HTMLElement | null => block.spacer ?? block.element;
@@ -103,10 +133,17 @@ export class PreviewBlocks {
   /** Pieces out of the page whose spacers were measured at another width. */
   private unmeasured = new Set<ShownBlock>();
   private readonly unwatch: (() => void)[] = [];
+  /** Characters of source to a pixel of height, in the rendered pieces measured in the page so far. */
+  private perPixel = defaultCharactersPerPixel;
+  /** The rendered pieces measured in the page at this width, and their sizes and heights added up. */
+  private measured = { pieces: new WeakSet<ShownBlock>(), size: 0, height: 0 };
+  /** The first and last pieces near the view when the page was last looked at, by number. */
+  private near: { from: number; to: number } | null = null;
 
   constructor(
     private readonly container: HTMLElement,
     private readonly viewport: HTMLElement | null = null,
+    private readonly events: PreviewBlocksOptions = {},
   ) {
     if (!viewport) return;
     // What is in view is kept in place here when pieces above it change; a browser's own scroll anchoring
@@ -127,10 +164,12 @@ export class PreviewBlocks {
    * whether all of `blocks` is shown.
    */
   show(blocks: readonly string[], budget = Infinity, options: ShowOptions = {}): boolean {
-    const { pieces, taken } = this.dose(blocks, budget, options.sameDocument ?? false);
-    this.showAll(pieces, options.codes ?? [], taken);
+    const { unrendered, sizes = [] } = options;
+    const named = unrendered?.size ? blocks.map((html, at) => (unrendered.has(at) ? unrenderedPiece(sizes[at] ?? 0) : html)) : blocks;
+    const { pieces, taken } = this.dose(named, budget, options.sameDocument ?? false);
+    this.showAll(pieces, options.codes ?? [], taken, sizes);
     this.scheduleWindow();
-    return pieces === blocks;
+    return pieces === named;
   }
 
   /**
@@ -168,6 +207,7 @@ export class PreviewBlocks {
     const waiting = this.waiting;
     this.waiting = null;
     waiting?.resolve();
+    this.near = null;
     this.show([]);
   }
 
@@ -197,15 +237,36 @@ export class PreviewBlocks {
    * `read` serialises of the range holds their text. Answers null, running nothing, when the range takes in
    * no piece out of the page.
    */
-  withPiecesIn<T>(range: Range, read: () => T): T | null {
-    const out = this.shown.filter((block) => block.spacer && range.intersectsNode(block.spacer));
+  withPiecesIn<T>(range: Range, read: () => T, render?: (pieces: readonly number[]) => ReadonlyMap<number, string>): T | null {
+    const out = this.shown.flatMap((block, at) => (block.spacer && range.intersectsNode(block.spacer) ? [at] : []));
     if (out.length === 0) return null;
-    for (const block of out) block.spacer!.replaceWith(block.element!);
+    // Pieces not rendered yet are rendered for the copy alone, by number.
+    const rendered = render?.(out.filter((at) => this.shown[at].estimated)) ?? new Map<number, string>();
+    const swaps = out.flatMap((at) => {
+      const { spacer, element, estimated } = this.shown[at];
+      const html = estimated ? rendered.get(at) : undefined;
+      const shown = element ?? (html ? this.parse(html, null, 0).element : null);
+      return shown ? [{ spacer: spacer!, shown }] : [];
+    });
+    for (const { spacer, shown } of swaps) spacer.replaceWith(shown);
     try {
       return read();
     } finally {
-      for (const block of out) block.element!.replaceWith(block.spacer!);
+      for (const { spacer, shown } of swaps) shown.replaceWith(spacer);
     }
+  }
+
+  /** Whether any piece shown is not rendered yet. */
+  get hasUnrendered(): boolean {
+    return this.shown.some((block) => block.estimated);
+  }
+
+  /**
+   * The first and last pieces, by number, that stood within a view's height of the view when the page was
+   * last looked at; null before it was, or when none did.
+   */
+  nearPieces(): { from: number; to: number } | null {
+    return this.near;
   }
 
   /** The raw text a copy button inside a shown piece copies, as the render that gave the piece numbered it. */
@@ -223,19 +284,34 @@ export class PreviewBlocks {
     });
   }
 
-  /** Puts the pieces near the view in the page and takes a few of those far from it out. */
+  /**
+   * Puts the pieces near the view in the page and takes a few of those far from it out; asks for those
+   * near it that are not rendered yet.
+   */
   private updateWindow(): void {
     const viewport = this.viewport;
     if (!viewport || this.stopped || !viewport.isConnected || viewport.clientHeight === 0) return;
-    const blocks = this.shown.filter((block) => block.element);
+    const numbers = this.shown.flatMap((block, at) => (standing(block) ? [at] : []));
+    const blocks = numbers.map((at) => this.shown[at]);
     const width = this.container.clientWidth;
-    if (width !== this.measuredWidth) {
+    const widthChanged = width !== this.measuredWidth;
+    if (widthChanged) {
       // Text wraps anew at another width: every spacer is as tall as its piece was at the old one.
-      if (this.measuredWidth !== null) this.unmeasured = new Set(blocks.filter((block) => block.spacer));
+      if (this.measuredWidth !== null) this.unmeasured = new Set(blocks.filter((block) => block.spacer && block.element));
       this.measuredWidth = width;
+      this.measured = { pieces: new WeakSet(), size: 0, height: 0 };
     }
-    const places = this.places(blocks);
-    const { attach, detach } = windowChanges(places, viewport.clientHeight);
+    const laidOut = this.places(blocks);
+    this.learnPerPixel(blocks, laidOut);
+    const places = this.estimateAgain(blocks, laidOut, widthChanged) ? this.places(blocks) : laidOut;
+    const near = nearRange(places, viewport.clientHeight);
+    this.near = near && { from: numbers[near.from], to: numbers[near.to] };
+    const changes = windowChanges(places, viewport.clientHeight);
+    const attach = changes.attach.filter((index) => !blocks[index].estimated);
+    const detach = changes.detach;
+    // What is wanted is asked for once what was asked to be shown is all shown: the pieces are then numbered
+    // as the render that gave them numbered its runs.
+    if (attach.length < changes.attach.length && !this.waiting) this.events.onWanted?.();
     let html = 0;
     const attaching = attach.filter((index) => {
       // Always at least one piece, and no more than a frame lays out.
@@ -247,6 +323,49 @@ export class PreviewBlocks {
     this.attach(attaching.map((index) => ({ block: blocks[index], aboveView: places[index].top < 0 })));
     const measuring = this.measure(blocks, previewHtmlPerFrame - html);
     if (attaching.length < attach.length || detach.length > maxDetachedPerFrame || measuring) this.scheduleWindow();
+  }
+
+  /**
+   * Learns how many characters of source the rendered pieces show to a pixel of height, from each one in
+   * the page not measured before at this width: the height of a piece not rendered yet is estimated from
+   * it. Pieces seen again add nothing, so that the estimate settles.
+   */
+  private learnPerPixel(blocks: readonly ShownBlock[], places: readonly PiecePlace[]): void {
+    const measured = this.measured;
+    blocks.forEach((block, at) => {
+      if (!block.element || block.spacer || block.size === 0 || measured.pieces.has(block)) return;
+      measured.pieces.add(block);
+      measured.size += block.size;
+      measured.height += places[at].bottom - places[at].top;
+    });
+    if (measured.size > 0 && measured.height > 0) this.perPixel = measured.size / measured.height;
+  }
+
+  /**
+   * Sizes the spacers of pieces not rendered yet again where they were estimated from a measure that has
+   * changed by more than a tenth, and, after a width change, those that took the height of the piece they
+   * replaced. What is in view stays where it was. Answers whether any changed.
+   */
+  private estimateAgain(blocks: readonly ShownBlock[], places: readonly PiecePlace[], widthChanged: boolean): boolean {
+    let changed = false;
+    let aboveView = 0;
+    blocks.forEach((block, at) => {
+      const estimated = block.estimated;
+      if (!estimated) return;
+      const stale = estimated.perPixel === null ? widthChanged : Math.abs(estimated.perPixel - this.perPixel) > this.perPixel / 10;
+      if (!stale) return;
+      const height = this.estimatedHeight(block.size);
+      if (places[at].bottom <= 0) aboveView += height - (places[at].bottom - places[at].top);
+      block.spacer!.style.height = `${height}px`;
+      estimated.perPixel = this.perPixel;
+      changed = true;
+    });
+    if (aboveView !== 0) this.viewport!.scrollTop += aboveView;
+    return changed;
+  }
+
+  private estimatedHeight(size: number): number {
+    return Math.round(size / this.perPixel);
   }
 
   /** Where each of `blocks` stands, from the top of the view. */
@@ -427,8 +546,11 @@ export class PreviewBlocks {
     return all;
   }
 
-  /** Shows `blocks`; the first `fromRender` of them come from the render whose fences `codes` holds. */
-  private showAll(blocks: readonly string[], codes: readonly string[], fromRender: number): void {
+  /**
+   * Shows `blocks`; the first `fromRender` of them come from the render whose fences `codes` holds, and
+   * whose runs' source lengths `sizes` holds.
+   */
+  private showAll(blocks: readonly string[], codes: readonly string[], fromRender: number, sizes: readonly number[]): void {
     const old = this.shown;
     let head = 0;
     while (head < old.length && head < blocks.length && old[head].html === blocks[head]) head++;
@@ -443,11 +565,12 @@ export class PreviewBlocks {
     const kept = old.slice(old.length - tail);
     const before = old.slice(head, old.length - tail);
     const wanted = blocks.slice(head, blocks.length - tail);
-    const { middle, stay } = this.match(before, wanted);
+    const sizeOf = (index: number) => (head + index < fromRender ? (sizes[head + index] ?? 0) : 0);
+    const { middle, stay } = this.match(before, wanted, sizeOf);
     const used = new Set(middle);
-    const dropped = before.filter((block) => block.element && !used.has(block));
+    const dropped = before.filter((block) => standing(block) && !used.has(block));
     const shown = [...old.slice(0, head), ...middle, ...kept];
-    const showSomething = (blocks: ShownBlock[]) => blocks.some((block) => block.element);
+    const showSomething = (blocks: ShownBlock[]) => blocks.some((block) => standing(block));
     if ((stay.size === 0 && !showSomething(old.slice(0, head)) && !showSomething(kept)) || dropped.length > maxSingleRemovals) {
       // The web view takes elements out one at a time at a cost that grows with the page (it matches the
       // style sheet's `:has()` rules again for each form control taken out): many go in one step, and what
@@ -461,7 +584,7 @@ export class PreviewBlocks {
       this.container.append(fragment);
     } else {
       for (const block of dropped) standing(block)?.remove();
-      const end = kept.find((block) => block.element);
+      const end = kept.find((block) => standing(block));
       this.place(middle, stay, end ? standing(end) : null);
     }
     // A piece kept from an earlier render shows the same fences, as numbered now.
@@ -474,11 +597,15 @@ export class PreviewBlocks {
    * stand in order (`stay`: their elements are not touched, so the page lays nothing of them out again),
    * then where they must move; the rest are parsed.
    */
-  private match(before: ShownBlock[], wanted: readonly string[]): { middle: ShownBlock[]; stay: Set<ShownBlock> } {
+  private match(
+    before: ShownBlock[],
+    wanted: readonly string[],
+    sizeOf: (index: number) => number,
+  ): { middle: ShownBlock[]; stay: Set<ShownBlock> } {
     const positions = new Map<string, number[]>();
     before.forEach((block, at) => {
-      // Pieces that show nothing have no elements to keep.
-      if (!block.element) return;
+      // Pieces that show nothing have nothing in the page to keep.
+      if (!standing(block)) return;
       const same = positions.get(block.html);
       if (same) same.push(at);
       else positions.set(block.html, [at]);
@@ -501,12 +628,24 @@ export class PreviewBlocks {
         // A piece replacing one as far out of the page, in a document of as many pieces, stays out in its
         // place until the view comes near it: the view does not move, and the page lays none of it out.
         const replaced = before.length === wanted.length && !taken.has(index) ? before[index] : undefined;
-        return this.parse(wanted[index], replaced?.spacer ?? null);
+        const farAs = replaced ? replaced.spacer : this.alike(before, wanted, index, sizeOf(index));
+        return this.parse(wanted[index], farAs, sizeOf(index));
       }
       taken.add(at);
       return before[at];
     });
     return { middle, stay };
+  }
+
+  /**
+   * For a piece not rendered yet among more or fewer than before (a block added or taken out), the spacer
+   * of the piece out of the page it replaces: the one as far from the start, or from the end, of as much
+   * source. It stands as tall as that one did.
+   */
+  private alike(before: readonly ShownBlock[], wanted: readonly string[], index: number, size: number): HTMLElement | null {
+    if (!wanted[index].startsWith(unrenderedMark) || size === 0) return null;
+    const candidates = [before[index], before[index + before.length - wanted.length]];
+    return candidates.find((block) => block?.spacer && block.size === size)?.spacer ?? null;
   }
 
   /** Puts the blocks that do not stay before the next one that does, or before `end`. */
@@ -535,18 +674,27 @@ export class PreviewBlocks {
   }
 
   /**
-   * Parses sanitised HTML into a detached holder of its own; a piece that shows nothing has none. Given a
-   * spacer, the piece stands out of the page as tall as it.
+   * Parses sanitised HTML into a detached holder of its own; a piece that shows nothing has none, and one
+   * not rendered yet stands as a spacer as tall as its source of `size` characters is estimated to be. Given
+   * a spacer, the piece stands out of the page as tall as it.
    */
-  private parse(html: string, farAs: HTMLElement | null): ShownBlock {
+  private parse(html: string, farAs: HTMLElement | null, size: number): ShownBlock {
     const codes: readonly string[] = [];
-    if (html === '') return { html, codes, element: null, spacer: null, flows: false };
+    if (html === '') return { html, codes, element: null, spacer: null, flows: false, size };
+    // A spacer of inline content stands for lines, not a block.
+    const far = farAs?.style.display === 'inline' ? null : farAs;
+    if (html.startsWith(unrenderedMark)) {
+      const spacer = far ? (far.cloneNode(true) as HTMLElement) : this.container.ownerDocument.createElement('div');
+      spacer.className = previewSpacerClass;
+      if (!far) spacer.style.height = `${this.estimatedHeight(size)}px`;
+      return { html, codes, element: null, spacer, flows: false, size, estimated: { perPixel: far ? null : this.perPixel } };
+    }
     const element = this.container.ownerDocument.createElement('div');
     element.className = previewRunClass;
     element.innerHTML = html;
     const flows = element.childElementCount === 1 && element.firstElementChild!.classList.contains(previewFlowClass);
     if (flows) element.style.display = 'inline';
     const spacer = farAs ? (farAs.cloneNode(true) as HTMLElement) : null;
-    return { html, codes, element, spacer, flows };
+    return { html, codes, element, spacer, flows, size };
   }
 }

@@ -29,3 +29,11 @@ export function windowChanges(places: readonly PiecePlace[], viewHeight: number)
   detach.sort((a, b) => distance(places[b]) - distance(places[a]));
   return { attach, detach };
 }
+
+/** The first and last of the pieces within `nearViews` view heights of the view; null when none is. */
+export function nearRange(places: readonly PiecePlace[], viewHeight: number): { from: number; to: number } | null {
+  const margin = nearViews * viewHeight;
+  const near = (place: PiecePlace) => place.bottom >= -margin && place.top <= viewHeight + margin;
+  const from = places.findIndex(near);
+  return from === -1 ? null : { from, to: places.findLastIndex(near) };
+}
