@@ -11,6 +11,8 @@ import {
   untracked,
 } from '@angular/core';
 
+import { OverlayMarker } from './overlay-marker';
+
 const focusableSelector = [
   'button:not([disabled])',
   'input:not([disabled]):not([type="hidden"])',
@@ -31,14 +33,17 @@ export function focusableWithin(container: HTMLElement): HTMLElement[] {
 @Injectable({ providedIn: 'root' })
 export class ModalFocusStack {
   private readonly open: ModalFocusDirective[] = [];
+  private readonly overlays = inject(OverlayMarker);
 
   push(modal: ModalFocusDirective): void {
     this.open.push(modal);
+    this.overlays.refresh();
   }
 
   remove(modal: ModalFocusDirective): void {
     const index = this.open.indexOf(modal);
     if (index >= 0) this.open.splice(index, 1);
+    this.overlays.refresh();
   }
 
   isInnermost(modal: ModalFocusDirective): boolean {

@@ -25,6 +25,7 @@ import { targetPageOf } from './page-selection';
 import { shortcutOf } from './shortcut-keys';
 import { SystemOpenService } from './system-open.service';
 import { WindowService } from './window.service';
+import { OverlayMarker } from './overlay-marker';
 
 @Component({
   selector: 'app-root',
@@ -69,6 +70,8 @@ export class RootComponent implements OnInit, OnDestroy {
   readonly ime = signal<ImeState>(imeIdle);
 
   constructor() {
+    // Made with the page, so that the root is marked from the first menu on.
+    inject(OverlayMarker);
     // Page selection: re-run on every workspace change and after every navigation, so an address the
     // state does not allow (typed, or reached through the history) is corrected.
     effect(() => {

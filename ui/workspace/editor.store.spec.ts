@@ -25,6 +25,14 @@ describe('EditorStore', () => {
     });
   }
 
+  it('counts each text of a run of edits as it counts the text alone', () => {
+    const texts = ['a\nb', 'a\nb😀', 'a\n\nb😀', '😀', '', 'x\ny\nz'];
+    for (const text of texts) {
+      store.setContent(text);
+      expect([store.charCount(), store.lineCount()]).toEqual([[...text].length, text.split('\n').length]);
+    }
+  });
+
   const scrolls: [number, number][] = [
     [1.5, 1],
     [-0.2, 0],

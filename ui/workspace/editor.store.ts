@@ -1,7 +1,8 @@
-import { computed } from '@angular/core';
+import { computed, linkedSignal } from '@angular/core';
 import { patchState, signalStore, withComputed, withMethods, withState } from '@ngrx/signals';
 
 import { isUnderPath, remapPathPrefix } from './path-remap';
+import { TextCounts, countsAfterChange, countsOf } from './text-counts';
 import { CursorPosition } from './workspace-types';
 
 /** A stashed text tab that is not the active document. */
@@ -42,45 +43,30 @@ function initialDocumentState(): DocumentState {
   return { ...initialActiveFields(), buffers: new Map<string, DocumentBuffer>() };
 }
 
-/** Unicode code points, so a character outside the Basic Multilingual Plane counts once. */
-export function countCodePoints(text: string): number {
-  // Most texts have no character outside the Basic Multilingual Plane: one search instead of a count.
-  if (!/[\uD800-\uDBFF]/.test(text)) return text.length;
-  let count = 0;
-  for (let i = 0; i < text.length; i++) {
-    const unit = text.charCodeAt(i);
-    if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.length) {
-      const next = text.charCodeAt(i + 1);
-      if (next >= 0xdc00 && next <= 0xdfff) i++;
-    }
-    count++;
-  }
-  return count;
-}
-
-/** Pieces of the text split at "\n": the empty text has one line. */
-export function countLines(text: string): number {
-  let lines = 1;
-  for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) lines++;
-  return lines;
-}
-
 /** The text of the active document and the buffers of the other open text tabs. */
 export const EditorStore = signalStore(
   { providedIn: 'root' },
   withState(initialDocumentState()),
-  withComputed((store) => ({
-    isDirty: computed(() => store.content() !== store.savedContent()),
-    charCount: computed(() => countCodePoints(store.content())),
-    lineCount: computed(() => countLines(store.content())),
-    dirtyBufferPaths: computed(() => {
-      const dirty = new Set<string>();
-      for (const [key, buffer] of store.buffers()) {
-        if (buffer.content !== buffer.savedContent) dirty.add(key);
-      }
-      return dirty as ReadonlySet<string>;
-    }),
-  })),
+  withComputed((store) => {
+    // Counted again from the counts of the text before: a keystroke counts what it changed.
+    const counts = linkedSignal({
+      source: store.content,
+      computation: (text: string, before?: { source: string; value: TextCounts }) =>
+        before ? countsAfterChange(before.source, before.value, text) : countsOf(text),
+    });
+    return {
+      isDirty: computed(() => store.content() !== store.savedContent()),
+      charCount: computed(() => counts().chars),
+      lineCount: computed(() => counts().lines),
+      dirtyBufferPaths: computed(() => {
+        const dirty = new Set<string>();
+        for (const [key, buffer] of store.buffers()) {
+          if (buffer.content !== buffer.savedContent) dirty.add(key);
+        }
+        return dirty as ReadonlySet<string>;
+      }),
+    };
+  }),
   withMethods((store) => {
     const withBuffers = (change: (buffers: Map<string, DocumentBuffer>) => void): void => {
       const next = new Map(store.buffers());

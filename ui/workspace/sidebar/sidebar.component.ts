@@ -3,6 +3,7 @@ import { TranslocoPipe } from '@jsverse/transloco';
 import { CopyMinus, FilePlus, FolderPlus, LucideAngularModule, RefreshCw } from 'lucide-angular';
 
 import { HoverTipDirective } from '../../shell/hover-tip.directive';
+import { OverlayMarker } from '../../shell/overlay-marker';
 import { clampMenuPosition, treeMenuHeight } from '../context-menu';
 import { CreateMode, FileTreeComponent, NodeMenuRequest, RenameRequest } from '../file-tree/file-tree.component';
 import { parentDirWithin } from '../path-kinds';
@@ -27,6 +28,7 @@ export class SidebarComponent {
   protected readonly workspace = inject(WorkspaceStore);
   protected readonly coordinator = inject(WorkspaceCoordinator);
   private readonly menus = inject(PopupMenus);
+  private readonly overlays = inject(OverlayMarker);
   private readonly closeOwnMenu = () => this.closeMenu();
 
   readonly createMode = signal<CreateMode>(null);
@@ -49,6 +51,8 @@ export class SidebarComponent {
     effect(() => {
       const menu = this.menuElement()?.nativeElement;
       if (menu && !menu.matches(':popover-open')) menu.showPopover();
+      // A menu taken out of the page while open gives no toggle event.
+      if (!menu) this.overlays.refresh();
     });
   }
 

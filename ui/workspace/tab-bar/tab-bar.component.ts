@@ -4,6 +4,7 @@ import { TranslocoPipe } from '@jsverse/transloco';
 import { LucideAngularModule, Search, X } from 'lucide-angular';
 
 import { HoverTipDirective } from '../../shell/hover-tip.directive';
+import { OverlayMarker } from '../../shell/overlay-marker';
 import { SearchStore } from '../../search/search.store';
 import { clampMenuPosition, tabMenuHeight } from '../context-menu';
 import { EditorStore } from '../editor.store';
@@ -56,6 +57,7 @@ export class TabBarComponent {
   protected readonly search = inject(SearchStore);
   private readonly coordinator = inject(WorkspaceCoordinator);
   private readonly menus = inject(PopupMenus);
+  private readonly overlays = inject(OverlayMarker);
   private readonly closeOwnMenu = () => this.tabMenu.set(null);
 
   protected readonly untitledName = untitledName;
@@ -70,6 +72,8 @@ export class TabBarComponent {
     effect(() => {
       const menu = this.menuElement()?.nativeElement;
       if (menu && !menu.matches(':popover-open')) menu.showPopover();
+      // A menu taken out of the page while open gives no toggle event.
+      if (!menu) this.overlays.refresh();
     });
     // The active tab is always in view: a tab opened at the end of a long strip is scrolled to.
     afterRenderEffect(() => {
