@@ -15,11 +15,12 @@ import { join } from 'node:path';
 import { PageActions, pressKeysInWindow } from '../../tests/e2e/support/page-actions.mjs';
 import { appBinary, scratchHome, startWithAnswers } from '../../tests/e2e/support/webdriver.mjs';
 import { benchAppEnv } from '../app-env.mjs';
-import { generateDocument, largeDocuments } from '../preview/documents.mjs';
+import { fitInBytes, generateDocument, largeDocuments } from '../preview/documents.mjs';
 
 const runs = Number(process.env.RUVO_EDITOR_RUNS ?? 5);
 const modes = (process.env.RUVO_EDITOR_MODES ?? 'editor,split,preview').split(',');
 const only = process.env.RUVO_EDITOR_DOCUMENTS?.split(',');
+/** The largest document the application opens, in bytes. */
 const limit = 2 * 1024 * 1024;
 /** How long the page must stay unchanged before a document counts as shown, or typing as over. */
 const quietMs = 1000;
@@ -34,7 +35,7 @@ if (!existsSync(appBinary)) {
 // Last, a small document: what a frame and an echo cost on this machine whatever the document's size.
 const reference = { name: 'a small document, for reference', text: generateDocument().slice(0, 4096) };
 const documents = [...largeDocuments(generateDocument()), reference]
-  .map(({ name, text }, index) => ({ name, file: `doc-${index}.md`, text: text.slice(0, limit) }))
+  .map(({ name, text }, index) => ({ name, file: `doc-${index}.md`, text: fitInBytes(text, limit) }))
   .filter((_, index) => !only || only.includes(String(index)));
 
 function makeProject(root) {
@@ -205,7 +206,12 @@ async function settle(s, probe, ready) {
       (name, readyKey, quiet) => {
         const p = window[name];
         const last = Math.max(p[readyKey] ?? 0, p.previewLast ?? 0);
-        if (p[readyKey] === null || performance.now() - last <= quiet) return { settled: false, probe: JSON.stringify({ ...p, frames: p.frames.length }) };
+        if (p[readyKey] === null || performance.now() - last <= quiet) {
+          // What the page shows besides: the tabs open, and the error it reports, if any.
+          const tabs = [...document.querySelectorAll('app-tab-bar [data-path]')].map((tab) => tab.getAttribute('data-path'));
+          const error = document.querySelector('[data-part="errorToast"] span')?.textContent ?? null;
+          return { settled: false, error, probe: JSON.stringify({ ...p, frames: p.frames.length, tabs, error }) };
+        }
         p.done = true;
         // As text: the web driver now and then fails to read back a long list of frame times as a value.
         return { settled: true, probe: JSON.stringify(p) };
@@ -215,7 +221,7 @@ async function settle(s, probe, ready) {
       quietMs,
     ));
     if (state.settled) return JSON.parse(state.probe);
-    if (Date.now() > deadline) throw new Error(`${probe} never settled: ${state.probe}`);
+    if (state.error !== null || Date.now() > deadline) throw new Error(`${probe} never settled: ${state.probe}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
@@ -355,7 +361,7 @@ for (const mode of modes) {
   }
   documents.forEach((document, index) => {
     const pick = (key) => figure(all.map((results) => results[index][key]));
-    console.log(`editor: ${document.name} (${(document.text.length / 1048576).toFixed(2)} MiB), ${mode} view, ${runs} runs`);
+    console.log(`editor: ${document.name} (${(Buffer.byteLength(document.text) / 1048576).toFixed(2)} MiB), ${mode} view, ${runs} runs`);
     if (mode !== 'preview') {
       console.log(`editor:   click to the editor showing it (goal 1000 ms): ${pick('shown')}`);
       console.log(`editor:   model created (goal 300 ms): ${pick('createModel')}; attached: ${pick('setModel')}`);

@@ -36,6 +36,31 @@ export function generateDocument() {
   return parts.join('\n');
 }
 
+/**
+ * The text cut to at most `limit` bytes of UTF-8, the size the application reads a document in, between
+ * two grapheme clusters. A limit in UTF-16 code units lets a line of CJK prose grow to 2.5 times that.
+ */
+export function fitInBytes(text, limit) {
+  const bytes = (length) => Buffer.byteLength(text.slice(0, length));
+  if (bytes(text.length) <= limit) return text;
+  // The longest prefix within the limit: its length in bytes grows with its length in code units.
+  let low = 0;
+  let high = text.length;
+  while (low < high) {
+    const middle = Math.ceil((low + high) / 2);
+    if (bytes(middle) <= limit) low = middle;
+    else high = middle - 1;
+  }
+  // Back to the last cluster boundary at or before it.
+  const from = Math.max(0, low - 64);
+  let cut = from;
+  for (const { index } of new Intl.Segmenter().segment(text.slice(from, low + 64))) {
+    if (from + index > low) break;
+    cut = from + index;
+  }
+  return text.slice(0, cut);
+}
+
 /** The other documents at the size limit: ordinary sections, and inputs that are pathological for a renderer. */
 export function largeDocuments(ordinary) {
   const limit = 2 * 1024 * 1024;

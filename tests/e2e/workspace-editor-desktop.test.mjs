@@ -64,13 +64,26 @@ describe('the editor, the preview and the viewers', { skip }, () => {
     home?.remove();
   });
 
-  it('shows the rendered preview of a Markdown document beside the editor', async () => {
+  it('shows the rendered preview of a Markdown document beside the editor, the preview first after start-up', async () => {
+    // Whether the code editor's library was in the page when the preview first showed anything: its
+    // evaluation holds the page for a long task, which the first preview after start-up does not wait for.
+    await s.run(() => {
+      const probe = { libraryLoaded: null };
+      window.ruvoFirstPreviewProbe = probe;
+      const observer = new MutationObserver(() => {
+        if (!document.querySelector('[data-pane="preview"] .ruvo-preview')?.hasChildNodes()) return;
+        probe.libraryLoaded = window.monaco !== undefined;
+        observer.disconnect();
+      });
+      observer.observe(document.body, { subtree: true, childList: true });
+    });
     await openRow(s, join(project, 'doc.md'));
     // The top of the preview may show before its code block is highlighted.
     // The first render also loads the renderer and its highlighter, which a loaded machine takes a while to do.
     await app.waitFor(`document.querySelector('[data-pane="preview"] p')?.textContent === 'Some text.'`, 60000);
     assert.equal(await s.text('[data-pane="preview"] h1'), 'Title');
-    assert.equal(await s.exists('[data-pane="editor"] .monaco-editor'), true);
+    assert.equal(await s.run(() => window.ruvoFirstPreviewProbe.libraryLoaded), false);
+    await s.find('[data-pane="editor"] .monaco-editor');
     // The code block is highlighted by the highlighting worker, loaded from the application's own assets.
     await s.waitFor(
       () => document.querySelector('[data-pane="preview"] .ruvo-code-block pre.shiki.github-light span[style]') !== null,

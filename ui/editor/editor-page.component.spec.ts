@@ -21,6 +21,7 @@ class EditorStub {
   readonly options = input<object>({});
   readonly restorePosition = input<unknown>(null);
   readonly focusPending = input(false);
+  readonly loadHeld = input(false);
 }
 
 /** Stands in for the search panel, which has tests of its own. */

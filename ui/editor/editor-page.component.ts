@@ -1,4 +1,4 @@
-import { ChangeDetectionStrategy, Component, computed, inject } from '@angular/core';
+import { ChangeDetectionStrategy, Component, computed, inject, signal } from '@angular/core';
 import type { editor } from 'monaco-editor';
 
 import { ViewMode } from '../preferences/settings-record';
@@ -40,4 +40,9 @@ export class EditorPageComponent {
     this.workspace.supportsPreview() ? this.settings.viewMode() : 'editor',
   );
   protected readonly documentKey = computed(() => this.workspace.activePath() ?? untitledKey);
+  /**
+   * The preview has put a render in the page. Until then, in split view, the code editor's library waits
+   * to be loaded: its evaluation holds the page for a long task, and the preview alone is quick to show.
+   */
+  protected readonly previewRendered = signal(false);
 }

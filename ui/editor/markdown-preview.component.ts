@@ -6,6 +6,7 @@ import {
   effect,
   inject,
   input,
+  output,
   viewChild,
 } from '@angular/core';
 import { toSignal } from '@angular/core/rxjs-interop';
@@ -36,6 +37,8 @@ export class MarkdownPreviewComponent implements OnDestroy {
   readonly followProgress = input(0);
   /** What names the document whose text `source` is (its tab's key). */
   readonly documentKey = input<string | null>(null);
+  /** A render has been put in the page (or has failed): the code editor beside it may load its library. */
+  readonly renderShown = output<void>();
 
   private readonly renderer = inject(MarkdownRenderer);
   private readonly transloco = inject(TranslocoService);
@@ -100,13 +103,18 @@ export class MarkdownPreviewComponent implements OnDestroy {
       // shows a budget of it.
       const { blocks, codes, unrendered, sizes } = result;
       this.renderLeft = result.renderLeft;
-      return this.blocks().showInFrames(blocks, previewHtmlPerFrame, { sameDocument, codes, unrendered, sizes });
+      const showing = this.blocks().showInFrames(blocks, previewHtmlPerFrame, { sameDocument, codes, unrendered, sizes });
+      this.renderShown.emit();
+      return showing;
     };
     const onProgress = sameDocument ? undefined : (partial: RenderResult) => void show(partial);
     this.rendering++;
     try {
       const wanted = wholly ? undefined : wantedRuns((sameDocument && this.shown?.nearPieces()) || null);
       await show(await this.renderer.render(source, theme, { onProgress, wanted }));
+    } catch (failure) {
+      this.renderShown.emit();
+      throw failure;
     } finally {
       this.rendering--;
     }

@@ -30,6 +30,7 @@ describe('scrollProgressOf', () => {
           [documentKey]="key()"
           [language]="language()"
           [restorePosition]="pending()"
+          [loadHeld]="held()"
           (cursorPosition)="cursors.push($event)"
           (scrollProgress)="progress.push($event)"
         />
@@ -43,6 +44,7 @@ class EditorHost {
   readonly key = signal('/w/a.md');
   readonly language = signal('markdown');
   readonly pending = signal<CursorPosition | null>(null);
+  readonly held = signal(false);
   readonly cursors: CursorPosition[] = [];
   readonly progress: number[] = [];
   readonly editorComponent = viewChild(MonacoEditorComponent);
@@ -347,6 +349,35 @@ describe('MonacoEditorComponent', () => {
     await showEditor();
     expect(model()).toBe(first);
     expect(editor().getPosition()).toMatchObject({ lineNumber: 60, column: 3 });
+  });
+
+  it('a held load of the library waits until it is released, drawing a frame first; once loaded, nothing is held', async () => {
+    host.shown.set(false);
+    fixture.detectChanges();
+    const loader = TestBed.inject(MonacoLoader);
+    const loaded = loader.instance!;
+    // As in a page that has not loaded the library yet.
+    const instance = vi.spyOn(loader, 'instance', 'get').mockReturnValue(undefined);
+    const load = vi.spyOn(loader, 'load').mockResolvedValue(loaded);
+    host.held.set(true);
+    host.shown.set(true);
+    fixture.detectChanges();
+    await frames(2);
+    expect(load).not.toHaveBeenCalled();
+    host.held.set(false);
+    fixture.detectChanges();
+    expect(load).not.toHaveBeenCalled();
+    await vi.waitFor(() => expect(host.editorComponent()!.instance).toBeDefined());
+    expect(load).toHaveBeenCalledTimes(1);
+    instance.mockRestore();
+    host.shown.set(false);
+    fixture.detectChanges();
+    host.held.set(true);
+    host.shown.set(true);
+    fixture.detectChanges();
+    await vi.waitFor(() => expect(host.editorComponent()!.instance).toBeDefined());
+    expect(load).toHaveBeenCalledTimes(2);
+    load.mockRestore();
   });
 
   it('an editor destroyed while the library loads creates no editor', async () => {

@@ -15,6 +15,7 @@ import {
 } from '@angular/core';
 import type { IDisposable, editor } from 'monaco-editor';
 
+import { afterFrame } from '../shell/frames';
 import { untitledKey } from '../workspace/path-kinds';
 import { CursorPosition } from '../workspace/workspace-types';
 import { ModelRegistry } from './model-registry';
@@ -99,6 +100,11 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   readonly readOnly = input(false);
   readonly options = input<editor.IStandaloneEditorConstructionOptions>({});
   readonly restorePosition = input<CursorPosition | null>(null);
+  /**
+   * While true, the editor library's first load in this page waits (once it is loaded, nothing waits).
+   * Its evaluation holds the page for a long task, so the preview beside it shows its first render first.
+   */
+  readonly loadHeld = input(false);
   /** The editor is to take the keyboard focus once it shows a document; `focusTaken` says it has. */
   readonly focusPending = input(false);
   readonly focusTaken = output<void>();
@@ -118,6 +124,10 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   private editor: editor.IStandaloneCodeEditor | undefined;
   private currentKey: string | null = null;
   private destroyed = false;
+  private viewReady = false;
+  private loadStarted = false;
+  /** The library's load waited for `loadHeld` to be released. */
+  private loadWaited = false;
   /**
    * Texts this editor reported since the parent last handed back the text it shows. The parent may
    * hand back one of them late, after newer keys arrived; such an echo never overwrites the newer text.
@@ -133,7 +143,21 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   }
 
   ngAfterViewInit(): void {
-    this.loader.load().then(
+    this.viewReady = true;
+    this.startLoad();
+  }
+
+  /** Loads the library and creates the editor, once, unless the load is held while the library is not loaded. */
+  private startLoad(): void {
+    if (!this.viewReady || this.loadStarted || this.destroyed) return;
+    if (this.loadHeld() && !this.loader.instance) {
+      this.loadWaited = true;
+      return;
+    }
+    this.loadStarted = true;
+    // After a hold, what went into the page meanwhile is drawn before the library's evaluation begins.
+    const loading = this.loadWaited ? afterFrame().then(() => this.loader.load()) : this.loader.load();
+    loading.then(
       (monaco) => {
         if (!this.destroyed) this.create(monaco);
       },
@@ -142,6 +166,7 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
   }
 
   ngOnChanges(changes: SimpleChanges): void {
+    if (changes['loadHeld']) this.startLoad();
     if (!this.editor) return;
     // One pass: the key and the text are read together, so a tab switch never writes one document's
     // text into another document's model.
