@@ -70,6 +70,8 @@ class PluginHost {
   virtual std::shared_ptr<ChannelSink> page_channels() = 0;
   virtual void save_window_state() = 0;
   virtual void restore_window_state() = 0;
+  // The values of the store named `name` (a bare file name) have changed.
+  virtual void store_changed(std::string_view name, const Json& values) = 0;
 };
 
 class Plugin {

@@ -172,6 +172,7 @@ struct Shell::Impl final : AppHandle, PluginHost {
   std::string state_file;
   WindowState last_state;
   bool load_reported = false;
+  bool dark_theme_shown = false;  // GTK's dark variant and the view's dark canvas, as the page's theme
   // When the page was last loaded again after its process ended (monotonic microseconds), 0 if never.
   gint64 page_restarted = 0;
 
@@ -381,11 +382,23 @@ struct Shell::Impl final : AppHandle, PluginHost {
   // follow the system's preference until the settings are read) are dark too: no white first frames.
   void follow_stored_theme() {
     const std::string store_folder = std::string(g_get_user_data_dir()) + "/" + config_context.identifier;
-    if (!stored_theme_is_dark_in(store_folder)) return;
-    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
-    const GdkRGBA canvas{((kDarkCanvas >> 16) & 0xff) / 255.0, ((kDarkCanvas >> 8) & 0xff) / 255.0,
-                         (kDarkCanvas & 0xff) / 255.0, 1.0};
-    webkit_web_view_set_background_color(view, &canvas);
+    show_theme(stored_theme_is_dark_in(store_folder));
+  }
+
+  // A theme the page stores is the window's too: the menu bar takes GTK's dark variant, or leaves it.
+  void store_changed(std::string_view name, const Json& values) override {
+    if (const auto dark = theme_is_dark_in_store(name, values)) show_theme(*dark);
+  }
+
+  // Only a change of the page's theme is applied, so a light start leaves the session's own preference
+  // for the dark variant alone.
+  void show_theme(bool dark) {
+    if (dark == dark_theme_shown) return;
+    dark_theme_shown = dark;
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+    const unsigned colour = dark ? kDarkCanvas : 0xffffff;
+    const GdkRGBA canvas{((colour >> 16) & 0xff) / 255.0, ((colour >> 8) & 0xff) / 255.0, (colour & 0xff) / 255.0, 1.0};
+    if (view) webkit_web_view_set_background_color(view, &canvas);
   }
 
   void create_window(const app_config::WindowConfig& window_config) {

@@ -18,4 +18,9 @@ bool stored_theme_is_dark_in(const std::string& store_folder) {
   return values && stored_theme_is_dark(values.value());
 }
 
+std::optional<bool> theme_is_dark_in_store(std::string_view store_name, const Json& values) {
+  if (store_name != kSettingsStoreName) return std::nullopt;
+  return stored_theme_is_dark(values);
+}
+
 }  // namespace app_lib::shell

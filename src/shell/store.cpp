@@ -50,6 +50,7 @@ Result<std::uint32_t> StoreSet::load(std::string_view name, std::optional<int> a
   auto it = stores_.find(name);
   if (it == stores_.end()) {
     Store store;
+    store.name = std::string(name);
     store.file = folder_ + "/" + std::string(name);
     store.auto_save_ms = auto_save_ms;
     auto values = read_stored_json_object(store.file, "store file");

@@ -17,6 +17,7 @@ namespace app_lib::shell {
 inline constexpr int kDefaultAutoSaveMs = 100;
 
 struct Store {
+  std::string name;  // the bare file name the page gave
   std::string file;  // absolute path
   Json values = Json::object();
   bool dirty = false;                                    // changed since last written

@@ -27,15 +27,15 @@ std::optional<int> read_auto_save(const Json& arguments) {
   return kDefaultAutoSaveMs;
 }
 
-void changed(Store& store, std::uint32_t rid, const ScheduleSave& schedule_save) {
+void mark_changed(Store& store, std::uint32_t rid, const StoreChanged& changed) {
   store.dirty = true;
-  if (store.auto_save_ms && schedule_save) schedule_save(rid, *store.auto_save_ms);
+  if (changed) changed(rid, store);
 }
 
 }  // namespace
 
 std::optional<Reply> store_command(StoreSet& stores, std::string_view command, const Json& arguments,
-                                   const ScheduleSave& schedule_save) {
+                                   const StoreChanged& changed) {
   if (command == "load") {
     auto path = read_string(arguments, "path");
     if (!path) return Reply::error(path.error());
@@ -75,17 +75,17 @@ std::optional<Reply> store_command(StoreSet& stores, std::string_view command, c
     if (command == "delete") {
       if (it == values.end()) return Reply::value(false);
       values.erase(it);
-      changed(*store, rid.value(), schedule_save);
+      mark_changed(*store, rid.value(), changed);
       return Reply::value(true);
     }
     const auto value = arguments.find("value");
     values[key.value()] = value == arguments.end() ? Json(nullptr) : *value;
-    changed(*store, rid.value(), schedule_save);
+    mark_changed(*store, rid.value(), changed);
     return Reply::null();
   }
   if (command == "clear" || command == "reset") {
     values = Json::object();
-    changed(*store, rid.value(), schedule_save);
+    mark_changed(*store, rid.value(), changed);
     return Reply::null();
   }
   if (command == "keys" || command == "values" || command == "entries") {
@@ -114,7 +114,7 @@ namespace {
 class StorePlugin final : public Plugin {
  public:
   explicit StorePlugin(PluginHost& host)
-      : stores_(std::string(g_get_user_data_dir()) + "/" + host.config().identifier, host.resources()) {}
+      : host_(host), stores_(std::string(g_get_user_data_dir()) + "/" + host.config().identifier, host.resources()) {}
   StorePlugin(const StorePlugin&) = delete;
   StorePlugin& operator=(const StorePlugin&) = delete;
   ~StorePlugin() override {
@@ -122,8 +122,10 @@ class StorePlugin final : public Plugin {
   }
 
   void call(const PluginCall& call) override {
-    auto reply = store_command(stores_, call.command, call.arguments,
-                               [this](std::uint32_t rid, int ms) { schedule_save(rid, ms); });
+    auto reply = store_command(stores_, call.command, call.arguments, [this](std::uint32_t rid, const Store& store) {
+      if (store.auto_save_ms) schedule_save(rid, *store.auto_save_ms);
+      host_.store_changed(store.name, store.values);
+    });
     if (!reply) return answer_not_supported(call);
     call.respond(std::move(*reply));
   }
@@ -160,6 +162,7 @@ class StorePlugin final : public Plugin {
     save_timers_[rid] = source;
   }
 
+  PluginHost& host_;
   StoreSet stores_;
   std::map<std::uint32_t, guint> save_timers_;
 };

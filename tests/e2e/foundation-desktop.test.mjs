@@ -1,11 +1,14 @@
 // The interface's own settings in the real app under Xvfb: a theme switched with the toolbar's control
-// is written to settings.json (sorted keys, two-space indent) and is the theme of the next start.
+// is written to settings.json (sorted keys, two-space indent) and is the theme of the next start; the
+// window's own parts (the native menu bar) take GTK's dark variant with the dark theme, and leave it
+// with the light one.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { PageActions } from './support/page-actions.mjs';
+import { PageActions, appWindow } from './support/page-actions.mjs';
 import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -19,6 +22,24 @@ const steps = [
   { name: 'the default light theme switched to dark', before: 'ruvo-light', after: 'ruvo-dark', stored: 'dark' },
   { name: 'the dark theme of the last run switched back to light', before: 'ruvo-dark', after: 'ruvo-light', stored: 'light' },
 ];
+// The GTK theme variant the window shows with each theme (none: the light default).
+const variantOf = { 'ruvo-light': null, 'ruvo-dark': 'dark' };
+
+/** The GTK theme variant the app's X window asks the desktop for (GTK sets it from its settings), or null. */
+async function themeVariant(app) {
+  const property = execFileSync('xprop', ['-id', await appWindow(app), '_GTK_THEME_VARIANT']).toString();
+  return /= "(.*)"/.exec(property)?.[1] ?? null;
+}
+
+async function waitForVariant(app, wanted) {
+  const deadline = Date.now() + 10000;
+  for (;;) {
+    const variant = await themeVariant(app);
+    if (variant === wanted) return;
+    if (Date.now() > deadline) assert.fail(`the window's theme variant is ${variant}, not ${wanted}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
 
 /** The first object, at any depth, whose keys are not in ascending order, or null. */
 function unsortedObject(value) {
@@ -77,9 +98,11 @@ test('a theme switched in the toolbar is saved in settings.json and applied at t
         const { app, page } = await openProject(home, project);
         try {
           assert.equal(await app.run(`return ${documentTheme};`), step.before, 'the theme at start');
+          assert.equal(await themeVariant(app), variantOf[step.before], 'the window at start');
           if (!(await page.exists(themeSwitch))) await page.click('app-welcome [data-action="openFolder"]');
           await page.click(themeSwitchLabel);
           await app.waitFor(`${documentTheme} === ${JSON.stringify(step.after)}`);
+          await waitForVariant(app, variantOf[step.after]);
 
           const text = await writtenSettings(settingsFile, step.stored);
           const written = JSON.parse(text);
@@ -97,6 +120,7 @@ test('a theme switched in the toolbar is saved in settings.json and applied at t
       const { app } = await openProject(home, project);
       try {
         assert.equal(await app.run(`return ${documentTheme};`), 'ruvo-light');
+        assert.equal(await themeVariant(app), null, 'the window at start');
       } finally {
         await app.close();
       }

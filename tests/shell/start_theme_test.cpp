@@ -31,5 +31,21 @@ TEST(StartTheme, FollowsTheStoredSettingsRecord) {
   }
 }
 
+TEST(StartTheme, FollowsOnlyTheSettingsStore) {
+  const Json dark = Json::parse(R"({"ruvo-settings":{"theme":"dark"}})");
+  const Json light = Json::parse(R"({"ruvo-settings":{"theme":"light"}})");
+  const struct {
+    const char* name;
+    const char* store;
+    const Json& values;
+    std::optional<bool> dark;
+  } cases[] = {
+      {"the settings store, dark", kSettingsStoreName, dark, true},
+      {"the settings store, light", kSettingsStoreName, light, false},
+      {"another store holding the same record", "session.json", dark, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(theme_is_dark_in_store(c.store, c.values), c.dark) << c.name;
+}
+
 }  // namespace
 }  // namespace app_lib::shell

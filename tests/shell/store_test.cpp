@@ -78,8 +78,8 @@ TEST(StoreFile, OnlyBareFileNames) {
 
 Json call(StoreSet& stores, const char* command, Json arguments,
           std::vector<std::pair<std::uint32_t, int>>* saves = nullptr) {
-  auto reply = store_command(stores, command, arguments, [&](std::uint32_t rid, int ms) {
-    if (saves) saves->emplace_back(rid, ms);
+  auto reply = store_command(stores, command, arguments, [&](std::uint32_t rid, const Store& store) {
+    if (saves && store.auto_save_ms) saves->emplace_back(rid, *store.auto_save_ms);
   });
   if (!reply) return "unknown";
   if (reply->is_error()) return Json{{"err", reply->error_text()}};
