@@ -28,7 +28,13 @@ export NO_AT_BRIDGE=1
 if [ "$wm" = 1 ]; then
   openbox --sm-disable >/dev/null 2>&1 &
   pids+=($!)
-  sleep 0.3
+  # The window manager is up once it has named its check window on the root window; a window mapped
+  # before that is never managed (no focus, no maximizing), however long the machine takes to start it.
+  for _ in $(seq 1200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "with-display: openbox did not start" >&2; exit 1; }
 fi
 
 "$@"
