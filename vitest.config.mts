@@ -32,6 +32,11 @@ export default defineConfig({
   plugins: [workersAtRoot],
   test: {
     reporters: ['default', new SummaryReporter()],
+    // A case fails when what it waits for has not come within this time, not sooner: on a busy machine
+    // (eight busy loops beside the builds) the first load of the code editor or of a grammar took more
+    // than the browser runner's own 15 s.
+    testTimeout: 60000,
+    hookTimeout: 60000,
     browser: {
       enabled: true,
       headless: true,

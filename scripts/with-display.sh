@@ -26,9 +26,24 @@ export DISPLAY="$display"
 unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 export NO_AT_BRIDGE=1
 if [ "$wm" = 1 ]; then
-  openbox --sm-disable >/dev/null 2>&1 &
-  pids+=($!)
-  sleep 0.3
+  wm_log="$(mktemp)"
+  start_wm() {
+    openbox --sm-disable >/dev/null 2>>"$wm_log" &
+    wm_pid=$!
+    pids+=($wm_pid)
+  }
+  # The window manager is up once it has named its check window on the root window; a window mapped
+  # before that is never managed (no focus, no maximizing), however long the machine takes to start it.
+  wm_up() { case "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)" in *"window id"*) return 0 ;; esac; return 1; }
+  start_wm
+  for _ in $(seq 1200); do
+    wm_up && break
+    # One that ended before it took the screen is started again.
+    kill -0 "$wm_pid" 2>/dev/null || start_wm
+    sleep 0.05
+  done
+  wm_up || { echo "with-display: openbox did not take the screen:" >&2; cat "$wm_log" >&2; }
+  rm -f "$wm_log"
 fi
 
 "$@"

@@ -9,7 +9,7 @@ import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { PageActions, appWindow } from './support/page-actions.mjs';
-import { appBinary, scratchHome, startWithAnswers } from './support/webdriver.mjs';
+import { appBinary, scratchHome, startWithAnswers, stateTimeoutMs } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const themeSwitch = '[role="toolbar"] [data-action="theme"]';
@@ -32,7 +32,7 @@ async function themeVariant(app) {
 }
 
 async function waitForVariant(app, wanted) {
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + stateTimeoutMs;
   for (;;) {
     const variant = await themeVariant(app);
     if (variant === wanted) return;
@@ -52,7 +52,7 @@ function unsortedObject(value) {
 
 /** The settings file once the app has written `theme` into it (it saves shortly after a change). */
 async function writtenSettings(path, theme) {
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + stateTimeoutMs;
   for (;;) {
     const text = existsSync(path) ? readFileSync(path, 'utf8') : '';
     try {

@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 
 import { PageActions, appWindow, pressKeysInWindow, pressKeysUntil } from './support/page-actions.mjs';
-import { AppSession, appBinary, repoRoot, scratchHome, startWithAnswers } from './support/webdriver.mjs';
+import { AppSession, appBinary, repoRoot, scratchHome, startWithAnswers, stateTimeoutMs } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const probe = join(dirname(fileURLToPath(import.meta.url)), 'support', 'atspi-menu.py');
@@ -53,7 +53,7 @@ const press = (keys) => execFileSync('xdotool', ['key', '--clearmodifiers', keys
 const type = (text) => execFileSync('xdotool', ['type', '--delay', '30', text]);
 
 async function settledMenu(bus, test, what) {
-  const deadline = Date.now() + 15000;
+  const deadline = Date.now() + stateTimeoutMs;
   for (;;) {
     const tree = await menuTree(bus);
     if (test(tree)) return tree;
@@ -300,7 +300,7 @@ describe('a second launch hands its file to the running instance', { skip }, () 
       writeFileSync(note, '# Forwarded\n');
       await run(appBinary, [note], { env, cwd: home.env.HOME, timeout: 20000 });
       const settingsFile = home.dataFile('settings.json');
-      const deadline = Date.now() + 15000;
+      const deadline = Date.now() + stateTimeoutMs;
       let recent = [];
       while (Date.now() < deadline) {
         try {

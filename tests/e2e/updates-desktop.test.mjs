@@ -10,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 import en from '../../ui/public/i18n/en.json' with { type: 'json' };
 import { PageActions } from './support/page-actions.mjs';
 import { UpdateFeed, makeCertificates, makeKeys, makePackage, manifest, sign, stubExecutable } from './support/update-feed.mjs';
-import { AppSession, appBinary, scratchHome } from './support/webdriver.mjs';
+import { AppSession, appBinary, scratchHome, stateTimeoutMs } from './support/webdriver.mjs';
 
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
 const currentVersion = '0.4.0';
@@ -223,7 +223,7 @@ describe('updating the desktop application', { skip }, () => {
     let app = await launch(home, prepared, release, feed.url('/current.json'));
     try {
       const s = new PageActions(app);
-      const deadline = Date.now() + 15000;
+      const deadline = Date.now() + stateTimeoutMs;
       while (!feed.requests.slice(before).includes('/current.json') && Date.now() < deadline) await new Promise((r) => setTimeout(r, 100));
       assert.ok(feed.requests.slice(before).includes('/current.json'), 'the start-up check read the feed');
       await new Promise((r) => setTimeout(r, 1000));

@@ -8,7 +8,7 @@ import { after, before, describe, it } from 'node:test';
 import en from '../../ui/public/i18n/en.json' with { type: 'json' };
 import ja from '../../ui/public/i18n/ja.json' with { type: 'json' };
 import { Keys, PageActions, clickAt, closeWindowByManager, dragAt, pointAt, pressKeysInWindow, pressKeysUntil, typeText } from './support/page-actions.mjs';
-import { appBinary, dialogAnswersFile, scratchHome, startWithAnswers } from './support/webdriver.mjs';
+import { appBinary, dialogAnswersFile, scratchHome, startWithAnswers, stateTimeoutMs } from './support/webdriver.mjs';
 
 const shots = process.env.RUVO_E2E_SCREENSHOTS;
 const skip = existsSync(appBinary) ? false : `no application at ${appBinary}: build it first`;
@@ -456,7 +456,7 @@ describe('leaving the desktop application', { skip }, () => {
       const before = pageProcesses(app);
       assert.equal(before.length, 1, 'one page process');
       process.kill(before[0], 'SIGKILL');
-      const deadline = Date.now() + 15000;
+      const deadline = Date.now() + stateTimeoutMs;
       while (!pageProcesses(app).some((pid) => !before.includes(pid))) {
         assert.ok(Date.now() < deadline, 'a new page process');
         await new Promise((resolve) => setTimeout(resolve, 100));

@@ -26,11 +26,7 @@ async function render(source: string, theme: 'light' | 'dark' = 'light'): Promis
 const pngDataUri =
   'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==';
 
-// The highlighter stops highlighting a line that takes it longer than its time limit; in a test browser
-// busy with other spec files, the first use of a grammar can take that long, so these cases get retries.
-const highlighterRetries = { retry: 2 };
-
-describe('MarkdownRenderer', highlighterRetries, () => {
+describe('MarkdownRenderer', () => {
   beforeEach(() => {
     TestBed.configureTestingModule({ providers: [provideTestTranslations()] });
   });
@@ -342,12 +338,14 @@ async function renderWhole(source: string, theme: PreviewTheme): Promise<{ html:
     await loadLanguage(highlighter, language, wholeLanguages);
     const code = token.content.endsWith('\n') ? token.content.slice(0, -1) : token.content;
     const themeName = theme === 'dark' ? darkHighlightTheme : lightHighlightTheme;
-    env.highlighted.set(token, highlighter.codeToHtml(code, { lang: language, theme: themeName }));
+    // No time limit: the highlighter's own one leaves the rest of a line plain when its first use of a
+    // grammar, which compiles the grammar's patterns, takes longer, as it can on a busy machine.
+    env.highlighted.set(token, highlighter.codeToHtml(code, { lang: language, theme: themeName, tokenizeTimeLimit: 0 }));
   }
   return { html: purifier.sanitize(md.renderer.render(tokens, md.options, env)), codes: env.codes };
 }
 
-describe('MarkdownRenderer across edits', highlighterRetries, () => {
+describe('MarkdownRenderer across edits', () => {
   beforeEach(() => {
     TestBed.configureTestingModule({ providers: [provideTestTranslations()] });
   });

@@ -3,6 +3,8 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 
+import { stateTimeoutMs } from './webdriver.mjs';
+
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf';
 
 export const Keys = {
@@ -25,7 +27,7 @@ export class PageActions {
 
   /** Polls a function in the page until it answers a true value. */
   async waitFor(fn, what, ...values) {
-    const deadline = Date.now() + 15000;
+    const deadline = Date.now() + stateTimeoutMs;
     for (;;) {
       const value = await this.run(fn, ...values).catch(() => undefined);
       if (value) return value;
@@ -47,7 +49,7 @@ export class PageActions {
 
   /** Clicks the element once it is there and can take a click (shown, laid out, not covered). */
   async click(selector) {
-    const deadline = Date.now() + 10000;
+    const deadline = Date.now() + stateTimeoutMs;
     for (;;) {
       try {
         await this.app.request('POST', this.path(`/element/${await this.find(selector)}/click`), {});
@@ -128,7 +130,7 @@ export class PageActions {
 export async function appWindow(app) {
   const recorder = readFileSync(`${app.exitFile}.pid`, 'utf8').trim();
   const children = readFileSync(`/proc/${recorder}/task/${recorder}/children`, 'utf8').trim().split(/\s+/);
-  const deadline = Date.now() + 10000;
+  const deadline = Date.now() + stateTimeoutMs;
   for (;;) {
     const windows = execFileSync('wmctrl', ['-lp']).toString().split('\n');
     const line = windows.find((entry) => children.includes(entry.split(/\s+/)[2]));

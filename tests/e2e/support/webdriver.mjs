@@ -12,6 +12,12 @@ export const repoRoot = resolve(here, '..', '..', '..');
 export const appBinary = process.env.RUVO_APP ?? join(repoRoot, 'build', 'ruvo');
 const exitRecorder = join(here, 'record-exit.py');
 const startTimeoutMs = 60000;
+/**
+ * How long a story waits for a state before it fails. Only a failing story waits this long: a loaded
+ * machine (eight busy loops beside the builds) took more than 15 s to load the code editor into a new
+ * window.
+ */
+export const stateTimeoutMs = 60000;
 
 function freePort() {
   return new Promise((resolvePort, reject) => {
@@ -180,7 +186,7 @@ export class AppSession {
     }).then((r) => ('ok' in r ? { ok: r.ok === null ? null : JSON.parse(r.ok), text: r.ok } : r));
   }
 
-  async waitFor(condition, timeoutMs = 15000) {
+  async waitFor(condition, timeoutMs = stateTimeoutMs) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       try {
@@ -207,7 +213,7 @@ export class AppSession {
   setWindowRect(rect) { return this.request('POST', `/session/${this.id}/window/rect`, rect); }
 
   // The app's exit status once it has ended (recorded by the wrapper the driver started).
-  async exitStatus(timeoutMs = 15000) {
+  async exitStatus(timeoutMs = stateTimeoutMs) {
     const deadline = Date.now() + timeoutMs;
     while (!existsSync(this.exitFile) || readFileSync(this.exitFile, 'utf8').trim() === '') {
       if (Date.now() > deadline) return null;
