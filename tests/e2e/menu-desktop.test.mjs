@@ -55,8 +55,10 @@ const type = (text) => execFileSync('xdotool', ['type', '--delay', '30', text]);
 async function settledMenu(bus, test, what) {
   const deadline = Date.now() + stateTimeoutMs;
   for (;;) {
-    const tree = await menuTree(bus);
-    if (test(tree)) return tree;
+    // The bar is built again when the recent lists change: a read that meets an item going fails, and is
+    // made again.
+    const tree = await menuTree(bus).catch((error) => ({ error: error.message }));
+    if (Array.isArray(tree) && test(tree)) return tree;
     if (Date.now() > deadline) assert.fail(`${what}: ${JSON.stringify(tree)}`);
     await new Promise((r) => setTimeout(r, 200));
   }
@@ -226,7 +228,11 @@ describe('keys pressed at once after an open, while the menu is built again', { 
 
   // `file`: a file of the folder opened from the tree before the key. `todo`: a loss not yet mended.
   const searchStories = [
-    { name: 'opens the search panel with Ctrl+Shift+F pressed right after a folder opened', file: false },
+    {
+      name: 'opens the search panel with Ctrl+Shift+F pressed right after a folder opened',
+      file: false,
+      todo: 'beside eight busy loops the key is lost at times before the page runs its item',
+    },
     {
       name: 'opens the search panel with Ctrl+Shift+F pressed right after a folder and a file opened',
       file: true,

@@ -628,7 +628,7 @@ export class PreviewBlocks {
         // A piece replacing one as far out of the page, in a document of as many pieces, stays out in its
         // place until the view comes near it: the view does not move, and the page lays none of it out.
         const replaced = before.length === wanted.length && !taken.has(index) ? before[index] : undefined;
-        const farAs = replaced ? replaced.spacer : this.alike(before, wanted, index, sizeOf(index));
+        const farAs = replaced ? this.standIn(replaced, wanted[index]) : this.alike(before, wanted, index, sizeOf(index));
         return this.parse(wanted[index], farAs, sizeOf(index));
       }
       taken.add(at);
@@ -645,7 +645,22 @@ export class PreviewBlocks {
   private alike(before: readonly ShownBlock[], wanted: readonly string[], index: number, size: number): HTMLElement | null {
     if (!wanted[index].startsWith(unrenderedMark) || size === 0) return null;
     const candidates = [before[index], before[index + before.length - wanted.length]];
-    return candidates.find((block) => block?.spacer && block.size === size)?.spacer ?? null;
+    const same = candidates.find((block) => block && block.size === size && standing(block));
+    return same ? this.standIn(same, wanted[index]) : null;
+  }
+
+  /**
+   * What a piece replacing `block` stands as while it is out of the page: the spacer `block` stands as, or,
+   * where `block` is in the page and its replacement is not rendered yet, a spacer as tall as it is, so
+   * that nothing moves until the replacement is rendered (an estimate would move what is in view when it is
+   * above it). Null where the replacement is in the page at once.
+   */
+  private standIn(block: ShownBlock, replacement: string): HTMLElement | null {
+    if (block.spacer || !block.element || block.flows || !replacement.startsWith(unrenderedMark)) return block.spacer;
+    const spacer = this.container.ownerDocument.createElement('div');
+    spacer.style.margin = `${edgeMargin(block.element, 'top')}px 0 ${edgeMargin(block.element, 'bottom')}px`;
+    spacer.style.height = `${block.element.getBoundingClientRect().height}px`;
+    return spacer;
   }
 
   /** Puts the blocks that do not stay before the next one that does, or before `end`. */
