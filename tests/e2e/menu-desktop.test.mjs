@@ -181,6 +181,89 @@ describe('keyboard commands and editing items in the code editor', { skip }, () 
   });
 });
 
+describe('the licence notices from the application menu', { skip }, () => {
+  it('shows the generated notices in the licences dialog', async () => {
+    const home = scratchHome();
+    const bus = await privateBus();
+    const { app, page } = await launch(home, bus);
+    try {
+      await page.waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
+      await settledMenu(bus, (tree) => enabledOf(submenu(tree, 'Ruvo'), 'Third-Party Licenses') === true, 'the menu');
+      await choose(bus, 'Ruvo', 'Third-Party Licenses');
+      await page.waitFor(
+        () => document.querySelector('app-licenses-dialog [data-part="licensesText"]')?.textContent?.includes('Package: @angular/core'),
+        'the notices in the dialog',
+      );
+      const text = await page.text('app-licenses-dialog [data-part="licensesText"]');
+      assert.match(text, /License: MIT/);
+      assert.match(text, /libwebkit2gtk-4\.1-0/);
+    } finally {
+      await app.close();
+      bus.stop();
+      await home.remove();
+    }
+  });
+});
+
+describe('a second launch hands its file to the running instance', { skip }, () => {
+  it('opens the file in the first instance, which puts it first in the recent files', async () => {
+    const home = scratchHome();
+    const bus = await privateBus();
+    // Without --automation the application is unique on its session bus.
+    const env = { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address, NO_AT_BRIDGE: '0', GTK_A11Y: 'atk' };
+    const first = spawn(appBinary, [], { env, stdio: 'ignore' });
+    try {
+      await settledMenu(bus, (t) => labels(t).includes('File'), 'the first instance is up');
+      const note = join(home.env.HOME, 'forwarded.md');
+      writeFileSync(note, '# Forwarded\n');
+      await run(appBinary, [note], { env, cwd: home.env.HOME, timeout: 20000 });
+      const settingsFile = home.dataFile('settings.json');
+      const deadline = Date.now() + stateTimeoutMs;
+      let recent = [];
+      while (Date.now() < deadline) {
+        try {
+          recent = JSON.parse(readFileSync(settingsFile, 'utf8'))['ruvo-settings']?.recentFiles ?? [];
+        } catch {
+          recent = [];
+        }
+        if (recent[0] === note) break;
+        await new Promise((r) => setTimeout(r, 200));
+      }
+      assert.equal(recent[0], note);
+      assert.equal(first.exitCode, null);
+    } finally {
+      first.kill('SIGTERM');
+      await new Promise((r) => (first.exitCode === null ? first.once('exit', r) : r()));
+      bus.stop();
+      await home.remove();
+    }
+  });
+});
+
+// The window as the desktop sees it.
+describe('the window and its desktop entry', { skip }, () => {
+  let home;
+  let app;
+  before(async () => {
+    home = scratchHome();
+    app = await AppSession.start(home);
+    await new PageActions(app).waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
+  });
+  after(async () => {
+    await app?.close();
+    await home?.remove();
+  });
+
+  it('gives its window the class the desktop entry names, so a dock matches the two', async () => {
+    const entry = readFileSync(join(repoRoot, 'data', 'local.ruvo.app.desktop.in'), 'utf8');
+    const wanted = entry.match(/^StartupWMClass=(.*)$/m)[1];
+    const property = execFileSync('xprop', ['-id', await appWindow(app), 'WM_CLASS']).toString();
+    const [, instance, windowClass] = property.match(/= "(.*)", "(.*)"/);
+    assert.equal(windowClass, wanted, property);
+    assert.equal(instance, 'ruvo');
+  });
+});
+
 // Each open changes a recent list, and the menu bar is built again while the user goes on: a key pressed
 // at once must reach its command at the first press.
 describe('keys pressed at once after an open, while the menu is built again', { skip }, () => {
@@ -267,87 +350,4 @@ describe('keys pressed at once after an open, while the menu is built again', { 
       }
     });
   }
-});
-
-describe('the licence notices from the application menu', { skip }, () => {
-  it('shows the generated notices in the licences dialog', async () => {
-    const home = scratchHome();
-    const bus = await privateBus();
-    const { app, page } = await launch(home, bus);
-    try {
-      await page.waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
-      await settledMenu(bus, (tree) => enabledOf(submenu(tree, 'Ruvo'), 'Third-Party Licenses') === true, 'the menu');
-      await choose(bus, 'Ruvo', 'Third-Party Licenses');
-      await page.waitFor(
-        () => document.querySelector('app-licenses-dialog [data-part="licensesText"]')?.textContent?.includes('Package: @angular/core'),
-        'the notices in the dialog',
-      );
-      const text = await page.text('app-licenses-dialog [data-part="licensesText"]');
-      assert.match(text, /License: MIT/);
-      assert.match(text, /libwebkit2gtk-4\.1-0/);
-    } finally {
-      await app.close();
-      bus.stop();
-      await home.remove();
-    }
-  });
-});
-
-describe('a second launch hands its file to the running instance', { skip }, () => {
-  it('opens the file in the first instance, which puts it first in the recent files', async () => {
-    const home = scratchHome();
-    const bus = await privateBus();
-    // Without --automation the application is unique on its session bus.
-    const env = { ...process.env, ...home.env, DBUS_SESSION_BUS_ADDRESS: bus.address, NO_AT_BRIDGE: '0', GTK_A11Y: 'atk' };
-    const first = spawn(appBinary, [], { env, stdio: 'ignore' });
-    try {
-      await settledMenu(bus, (t) => labels(t).includes('File'), 'the first instance is up');
-      const note = join(home.env.HOME, 'forwarded.md');
-      writeFileSync(note, '# Forwarded\n');
-      await run(appBinary, [note], { env, cwd: home.env.HOME, timeout: 20000 });
-      const settingsFile = home.dataFile('settings.json');
-      const deadline = Date.now() + stateTimeoutMs;
-      let recent = [];
-      while (Date.now() < deadline) {
-        try {
-          recent = JSON.parse(readFileSync(settingsFile, 'utf8'))['ruvo-settings']?.recentFiles ?? [];
-        } catch {
-          recent = [];
-        }
-        if (recent[0] === note) break;
-        await new Promise((r) => setTimeout(r, 200));
-      }
-      assert.equal(recent[0], note);
-      assert.equal(first.exitCode, null);
-    } finally {
-      first.kill('SIGTERM');
-      await new Promise((r) => (first.exitCode === null ? first.once('exit', r) : r()));
-      bus.stop();
-      await home.remove();
-    }
-  });
-});
-
-// The window as the desktop sees it.
-describe('the window and its desktop entry', { skip }, () => {
-  let home;
-  let app;
-  before(async () => {
-    home = scratchHome();
-    app = await AppSession.start(home);
-    await new PageActions(app).waitFor(() => document.querySelector('app-welcome') !== null, 'the welcome page');
-  });
-  after(async () => {
-    await app?.close();
-    await home?.remove();
-  });
-
-  it('gives its window the class the desktop entry names, so a dock matches the two', async () => {
-    const entry = readFileSync(join(repoRoot, 'data', 'local.ruvo.app.desktop.in'), 'utf8');
-    const wanted = entry.match(/^StartupWMClass=(.*)$/m)[1];
-    const property = execFileSync('xprop', ['-id', await appWindow(app), 'WM_CLASS']).toString();
-    const [, instance, windowClass] = property.match(/= "(.*)", "(.*)"/);
-    assert.equal(windowClass, wanted, property);
-    assert.equal(instance, 'ruvo');
-  });
 });
