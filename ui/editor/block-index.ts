@@ -1,5 +1,6 @@
 import type { Token } from 'markdown-it';
 
+import { commonPrefix, commonSuffix } from '../shell/text-runs';
 import { MarkdownBlock, lineStarts, topLevelBlocks } from './markdown-blocks';
 
 /** The block parse of a document, kept from one render to the next. */
@@ -34,27 +35,6 @@ const smallDocument = 16 * 1024;
 
 /** A line that may define a link reference: any change near one parses the whole document. */
 export const referenceLike = /\]:/;
-
-/** Stretches compared at once before the search for the first difference goes character by character. */
-const compareStep = 4096;
-
-function commonPrefix(a: string, b: string): number {
-  const limit = Math.min(a.length, b.length);
-  let at = 0;
-  while (at + compareStep <= limit && a.slice(at, at + compareStep) === b.slice(at, at + compareStep)) at += compareStep;
-  while (at < limit && a.charCodeAt(at) === b.charCodeAt(at)) at++;
-  return at;
-}
-
-function commonSuffix(a: string, b: string, prefix: number): number {
-  const limit = Math.min(a.length, b.length) - prefix;
-  let at = 0;
-  while (at + compareStep <= limit && a.slice(a.length - at - compareStep, a.length - at) === b.slice(b.length - at - compareStep, b.length - at)) {
-    at += compareStep;
-  }
-  while (at < limit && a.charCodeAt(a.length - 1 - at) === b.charCodeAt(b.length - 1 - at)) at++;
-  return at;
-}
 
 /** The line holding `offset`. */
 function lineOf(starts: readonly number[], offset: number): number {
