@@ -363,6 +363,34 @@ describe('PreviewBlocks', () => {
       blocks.stop();
     });
 
+    // Pieces of two blocks each; the view's top is in the second block of piece 20.
+    const pairs = Array.from({ length: 40 }, (_, index) => `<p id="a${index}" style="height: 40px">a</p><p id="b${index}" style="height: 40px">b</p>`);
+    const grown = (id: string) => (html: string) => html.replace(`id="${id}" style="height: 40px"`, `id="${id}" style="height: 75px"`);
+    const edits = [
+      { name: 'a piece in the page above the view', piece: 19, edit: grown('a19') },
+      { name: 'the block above the view of the piece that stands across its top', piece: 20, edit: grown('a20') },
+      { name: 'the first block in view, which grows below its top', piece: 20, edit: grown('b20') },
+    ];
+    for (const { name, piece, edit } of edits) {
+      it(`keeps what is in view where it stood through a change of ${name}`, async () => {
+        const blocks = new PreviewBlocks(container, viewport);
+        blocks.show(pairs);
+        await settled();
+        const viewTop = () => viewport.getBoundingClientRect().top;
+        scrollTo(20);
+        await settled();
+        viewport.scrollTop += container.querySelector('#b20')!.getBoundingClientRect().top - viewTop() + 10;
+        await settled();
+        const topOf = () => Math.round(container.querySelector('#b20')!.getBoundingClientRect().top - viewTop());
+        expect(topOf()).toBe(-10);
+        blocks.show(pairs.map((html, index) => (index === piece ? edit(html) : html)));
+        expect(topOf()).toBe(-10);
+        await settled();
+        expect(topOf()).toBe(-10);
+        blocks.stop();
+      });
+    }
+
     it('shows another document in place of the spacers too', async () => {
       const blocks = new PreviewBlocks(container, viewport);
       blocks.show(pieces);

@@ -21,6 +21,14 @@ interface ShownBlock {
   estimated?: { perPixel: number | null };
 }
 
+/** A block that stood in view before the pieces changed, and where it stood from the view's top. */
+interface ViewMark {
+  node: Element;
+  /** Its HTML, by which a piece parsed anew shows it again; null for a spacer. */
+  html: string | null;
+  top: number;
+}
+
 /** How a lot of pieces is shown. */
 export interface ShowOptions {
   /**
@@ -564,6 +572,7 @@ export class PreviewBlocks {
     }
     const kept = old.slice(old.length - tail);
     const before = old.slice(head, old.length - tail);
+    const marks = head === old.length ? [] : this.marksInView();
     const wanted = blocks.slice(head, blocks.length - tail);
     const sizeOf = (index: number) => (head + index < fromRender ? (sizes[head + index] ?? 0) : 0);
     const { middle, stay } = this.match(before, wanted, sizeOf);
@@ -590,6 +599,68 @@ export class PreviewBlocks {
     // A piece kept from an earlier render shows the same fences, as numbered now.
     for (const block of shown.slice(0, fromRender)) block.codes = codes;
     this.shown = shown;
+    this.keepInView(marks, middle.filter((block) => !stay.has(block)));
+  }
+
+  /**
+   * The blocks that stand in view, with where each stands from the view's top, in the order they are
+   * to be looked for once the pieces changed: the first in view, the last above it, then the others in
+   * view. A spacer stands as one block.
+   */
+  private marksInView(): ViewMark[] {
+    const viewport = this.viewport;
+    if (!viewport || viewport.clientHeight === 0) return [];
+    const viewTop = viewport.getBoundingClientRect().top;
+    const height = viewport.clientHeight;
+    let above: ViewMark | null = null;
+    const inView: ViewMark[] = [];
+    for (const block of this.shown) {
+      const node = standing(block);
+      if (!node) continue;
+      const { top, bottom } = node.getBoundingClientRect();
+      if (top - viewTop >= height) break;
+      // A piece wholly above the view stands for its last block; only the nearest one is wanted.
+      if (bottom - viewTop <= 0 && block.spacer) {
+        above = { node, html: null, top: top - viewTop };
+        continue;
+      }
+      for (const part of block.spacer ? [node] : [...node.children]) {
+        const place = part.getBoundingClientRect();
+        if (place.top - viewTop >= height) break;
+        const mark = { node: part, html: block.spacer ? null : part.outerHTML, top: place.top - viewTop };
+        if (place.bottom - viewTop <= 0) above = mark;
+        else inView.push(mark);
+      }
+    }
+    return [...inView.slice(0, 1), ...(above ? [above] : []), ...inView.slice(1)];
+  }
+
+  /**
+   * Scrolls the view so that the first of `marks` still shown, or shown again with the same HTML by one of
+   * the `fresh` pieces, stands where it stood: a change above what is in view (in a piece that stands
+   * across the view's top, too) does not move it, as a change in view does not move what is above it.
+   */
+  private keepInView(marks: readonly ViewMark[], fresh: readonly ShownBlock[]): void {
+    const viewport = this.viewport;
+    if (!viewport || marks.length === 0) return;
+    const viewTop = viewport.getBoundingClientRect().top;
+    const candidates = fresh.flatMap((block) => (block.element && !block.spacer ? [...block.element.children] : []));
+    for (const mark of marks) {
+      let top: number | null = null;
+      if (mark.node.isConnected) {
+        top = mark.node.getBoundingClientRect().top - viewTop;
+      } else if (mark.html !== null) {
+        // A block shown again in a piece parsed anew: the one with its HTML nearest where it stood.
+        for (const candidate of candidates) {
+          if (candidate.outerHTML !== mark.html) continue;
+          const at = candidate.getBoundingClientRect().top - viewTop;
+          if (top === null || Math.abs(at - mark.top) < Math.abs(top - mark.top)) top = at;
+        }
+      }
+      if (top === null) continue;
+      if (top !== mark.top) viewport.scrollTop += top - mark.top;
+      return;
+    }
   }
 
   /**
