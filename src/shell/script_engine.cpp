@@ -9,7 +9,7 @@ namespace app_lib::shell {
 namespace {
 
 constexpr std::array kOptions = {
-    ScriptEngineOption{"JSC_thresholdForOptimizeAfterWarmUp", "20000"},
+    ScriptEngineOption{"JSC_thresholdForOptimizeAfterWarmUp", "60000"},
 };
 
 }  // namespace

@@ -4,10 +4,9 @@
 // The page's start runs much code a few thousand times and then no more: the UI framework starting, the
 // code editor's library building its services and its first view. At the engine's own threshold (1,000
 // executions of a function after it warmed up) its optimising compiler compiles that code on its threads,
-// mostly after the code has done its work. At 20,000 it still compiles what stays hot (a long document's
-// parsing, the editor's work per key): a 4 KiB document's start spent 0.6-1.0 CPU-s in those threads
-// before and 0.3-0.5 after, a 1 MiB document's 2.7-3.2 and 1.7-1.8 (its whole start 12.1 -> 10.3 CPU-s),
-// and a key costs what it cost.
+// mostly after the code has done its work. At 60,000 it still compiles what stays hot (a long document's
+// parsing, the editor's work per key): a 4 KiB document's start spent 0.7 CPU-s in those threads before
+// and 0.3 after, a 1 MiB document's 3.0-3.5 and 1.5 (the page's own thread 0.7 more), a key no more.
 #pragma once
 
 #include <span>
