@@ -31,6 +31,7 @@
 #include "shell/plugins.hpp"
 #include "shell/relaunch.hpp"
 #include "shell/resources.hpp"
+#include "shell/script_engine.hpp"
 #include "shell/start_theme.hpp"
 #include "shell/web_rules.hpp"
 #include "shell/window_state.hpp"
@@ -753,6 +754,7 @@ Builder& Builder::setup(SetupHook hook) {
 
 Result<std::unique_ptr<Shell>> Builder::build(app_config::ConfigContext context, ShellOptions options) {
   if (!states_) return Error{"no state objects were registered"};
+  tune_script_engine();
   if (!gtk_init_check(nullptr, nullptr)) return Error{"cannot open the display"};
   // The window's class is the application's id, as the desktop entry's StartupWMClass says, so that
   // docks match the window with its entry and icon.
