@@ -23,7 +23,13 @@ for _ in $(seq 200); do [ -s "$number_file" ] && break; sleep 0.05; done
 [ -s "$number_file" ] || { echo "with-display: Xvfb did not start" >&2; exit 1; }
 display=":$(head -n1 "$number_file")"
 export DISPLAY="$display"
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+unset WAYLAND_DISPLAY
+# No session bus, and none started on demand: with the variable unset, GLib launches a bus for the
+# display (dbus-launch --autolaunch) that outlives the program asking for it, and the accessibility bus
+# brought up on it publishes its address on the display's root window with its socket in that program's
+# XDG_RUNTIME_DIR, a scratch folder removed when the program's test ends; every later program reading
+# the accessibility tree on the display then found that dead address first. This address never connects.
+export DBUS_SESSION_BUS_ADDRESS="unix:path=/dev/null/no-session-bus"
 export NO_AT_BRIDGE=1
 if [ "$wm" = 1 ]; then
   wm_log="$(mktemp)"

@@ -181,6 +181,86 @@ describe('keyboard commands and editing items in the code editor', { skip }, () 
   });
 });
 
+// Each open changes a recent list, and the menu bar is built again while the user goes on: a key pressed
+// at once must reach its command at the first press.
+describe('keys pressed at once after an open, while the menu is built again', { skip }, () => {
+  let home;
+  let app;
+  let page;
+  /** Starts the app with `answer` for its open dialog, its window holding the keyboard focus. */
+  const start = async (answer) => {
+    home = scratchHome();
+    const target = answer(home.env.HOME);
+    app = await startWithAnswers(home, [target]);
+    page = new PageActions(app);
+    await page.find('app-welcome');
+    await pressKeysInWindow(app);
+    await page.waitFor(() => document.hasFocus(), 'the window focused');
+    return target;
+  };
+  const stop = async () => {
+    await app?.close();
+    await home?.remove();
+    app = null;
+  };
+
+  it('saves with Ctrl+S pressed right after typing into a file just opened', async () => {
+    try {
+      const doc = await start((folder) => {
+        writeFileSync(join(folder, 'fresh.md'), 'hello\n');
+        return join(folder, 'fresh.md');
+      });
+      await page.click('app-welcome [data-action="openFile"]');
+      await activeTab(page, doc);
+      await page.click('.monaco-editor .view-lines');
+      await page.waitFor(() => document.activeElement?.closest('.monaco-editor') !== null, 'focus in the code editor');
+      await pressKeysInWindow(app, 'ctrl+End', { type: 'abc' });
+      await page.waitFor(() => document.querySelector('.monaco-editor .view-lines')?.textContent?.endsWith('abc'), 'the typed text');
+      await pressKeysInWindow(app, 'ctrl+s');
+      await page
+        .waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Saved'), 'the saved state')
+        .catch((error) => assert.fail(`${error.message}; the file holds ${JSON.stringify(readFileSync(doc, 'utf8'))}`));
+      assert.equal(readFileSync(doc, 'utf8'), 'hello\nabc');
+    } finally {
+      await stop();
+    }
+  });
+
+  // `file`: a file of the folder opened from the tree before the key.
+  const searchStories = [
+    { name: 'opens the search panel with Ctrl+Shift+F pressed right after a folder opened', file: false },
+    { name: 'opens the search panel with Ctrl+Shift+F pressed right after a folder and a file opened', file: true },
+  ];
+  for (const story of searchStories) {
+    it(story.name, async () => {
+      try {
+        const project = await start((folder) => {
+          mkdirSync(join(folder, 'proj'));
+          writeFileSync(join(folder, 'proj', 'a.md'), 'a text\n');
+          return join(folder, 'proj');
+        });
+        const file = join(project, 'a.md');
+        await page.click('app-welcome [data-action="openFolder"]');
+        if (story.file) {
+          await page.click(`app-file-tree [data-path="${file}"]`);
+          await activeTab(page, file);
+        } else {
+          await page.find(`app-file-tree [data-path="${file}"]`);
+        }
+        await pressKeysInWindow(app, 'ctrl+shift+f');
+        await page
+          .waitFor(() => document.querySelector('app-project-search') !== null, 'the search panel at the first press')
+          .catch(async (error) => {
+            const tabs = await page.attributes('app-tab-bar [role="tab"]', 'data-path');
+            assert.fail(`${error.message}; tabs: ${tabs.join(', ')}`);
+          });
+      } finally {
+        await stop();
+      }
+    });
+  }
+});
+
 describe('the licence notices from the application menu', { skip }, () => {
   it('shows the generated notices in the licences dialog', async () => {
     const home = scratchHome();
@@ -262,92 +342,4 @@ describe('the window and its desktop entry', { skip }, () => {
     assert.equal(windowClass, wanted, property);
     assert.equal(instance, 'ruvo');
   });
-});
-
-// Each open changes a recent list, and the menu bar is built again while the user goes on: a key pressed
-// at once must reach its command at the first press.
-describe('keys pressed at once after an open, while the menu is built again', { skip }, () => {
-  let home;
-  let app;
-  let page;
-  /** Starts the app with `answer` for its open dialog, its window holding the keyboard focus. */
-  const start = async (answer) => {
-    home = scratchHome();
-    const target = answer(home.env.HOME);
-    app = await startWithAnswers(home, [target]);
-    page = new PageActions(app);
-    await page.find('app-welcome');
-    await pressKeysInWindow(app);
-    await page.waitFor(() => document.hasFocus(), 'the window focused');
-    return target;
-  };
-  const stop = async () => {
-    await app?.close();
-    await home?.remove();
-    app = null;
-  };
-
-  it('saves with Ctrl+S pressed right after typing into a file just opened', async () => {
-    try {
-      const doc = await start((folder) => {
-        writeFileSync(join(folder, 'fresh.md'), 'hello\n');
-        return join(folder, 'fresh.md');
-      });
-      await page.click('app-welcome [data-action="openFile"]');
-      await activeTab(page, doc);
-      await page.click('.monaco-editor .view-lines');
-      await page.waitFor(() => document.activeElement?.closest('.monaco-editor') !== null, 'focus in the code editor');
-      await pressKeysInWindow(app, 'ctrl+End', { type: 'abc' });
-      await page.waitFor(() => document.querySelector('.monaco-editor .view-lines')?.textContent?.endsWith('abc'), 'the typed text');
-      await pressKeysInWindow(app, 'ctrl+s');
-      await page
-        .waitFor(() => document.querySelector('[data-status="save"]')?.textContent?.includes('Saved'), 'the saved state')
-        .catch((error) => assert.fail(`${error.message}; the file holds ${JSON.stringify(readFileSync(doc, 'utf8'))}`));
-      assert.equal(readFileSync(doc, 'utf8'), 'hello\nabc');
-    } finally {
-      await stop();
-    }
-  });
-
-  // `file`: a file of the folder opened from the tree before the key. `todo`: a loss not yet mended.
-  const searchStories = [
-    {
-      name: 'opens the search panel with Ctrl+Shift+F pressed right after a folder opened',
-      file: false,
-      todo: 'beside eight busy loops the key is lost at times before the page runs its item',
-    },
-    {
-      name: 'opens the search panel with Ctrl+Shift+F pressed right after a folder and a file opened',
-      file: true,
-      todo: 'under load the key is lost at times before the page runs its item (the panel opens at the second press)',
-    },
-  ];
-  for (const story of searchStories) {
-    it(story.name, { todo: story.todo }, async () => {
-      try {
-        const project = await start((folder) => {
-          mkdirSync(join(folder, 'proj'));
-          writeFileSync(join(folder, 'proj', 'a.md'), 'a text\n');
-          return join(folder, 'proj');
-        });
-        const file = join(project, 'a.md');
-        await page.click('app-welcome [data-action="openFolder"]');
-        if (story.file) {
-          await page.click(`app-file-tree [data-path="${file}"]`);
-          await activeTab(page, file);
-        } else {
-          await page.find(`app-file-tree [data-path="${file}"]`);
-        }
-        await pressKeysInWindow(app, 'ctrl+shift+f');
-        await page
-          .waitFor(() => document.querySelector('app-project-search') !== null, 'the search panel at the first press')
-          .catch(async (error) => {
-            const tabs = await page.attributes('app-tab-bar [role="tab"]', 'data-path');
-            assert.fail(`${error.message}; tabs: ${tabs.join(', ')}`);
-          });
-      } finally {
-        await stop();
-      }
-    });
-  }
 });

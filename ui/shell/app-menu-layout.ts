@@ -44,6 +44,15 @@ export const changeableItems = {
 } as const;
 export type ChangeableItem = keyof typeof changeableItems;
 
+const changeableById = new Map<string, ChangeableItem>(
+  Object.entries(changeableItems).map(([name, id]) => [id, name as ChangeableItem]),
+);
+
+/** The changeable item a menu id names, if it is one of the seven. */
+export function changeableItemOf(id: string): ChangeableItem | undefined {
+  return changeableById.get(id);
+}
+
 export type MenuEntry =
   | {
       readonly kind: 'item';
@@ -140,6 +149,22 @@ export function appMenuLayout(recent: RecentLists, t: (key: string) => string): 
       ],
     },
   ];
+}
+
+/** A menu item that carries a key. */
+export interface KeyedItem {
+  readonly id: string;
+  readonly accelerator: string;
+  readonly run: (handlers: MenuHandlers) => void;
+}
+
+/** The items of `layout` that carry a key, at every depth. */
+export function keyedItems(layout: readonly MenuEntry[]): KeyedItem[] {
+  return layout.flatMap((entry): KeyedItem[] => {
+    if (entry.kind === 'submenu') return keyedItems(entry.items);
+    if (entry.kind !== 'item' || entry.accelerator === undefined || entry.run === undefined) return [];
+    return [{ id: entry.id, accelerator: entry.accelerator, run: entry.run }];
+  });
 }
 
 /** Which of the seven items `state` enables. */

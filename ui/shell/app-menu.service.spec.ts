@@ -1,7 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 import { TranslocoService } from '@jsverse/transloco';
 
-import { MenuHandlers } from './app-menu-layout';
+import { MenuEnabledState, MenuHandlers } from './app-menu-layout';
 import { AppMenuService } from './app-menu.service';
 import { DesktopBridge } from './desktop-bridge';
 import { ShellApi } from './shell-api';
@@ -55,18 +55,55 @@ class FakeMenuShell {
   }
 }
 
+function menuService(shell: FakeMenuShell): AppMenuService {
+  TestBed.resetTestingModule();
+  TestBed.configureTestingModule({
+    providers: [
+      { provide: DesktopBridge, useValue: { isDesktop: true } },
+      { provide: ShellApi, useValue: shell.api },
+      { provide: TranslocoService, useValue: { translate: (key: string) => key } },
+    ],
+  });
+  return TestBed.inject(AppMenuService);
+}
+
 describe('AppMenuService', () => {
+  // Keys that reach the page inside the shell: the bar could not take them (none installed yet here).
+  const folder: MenuEnabledState = { hasDocument: false, hasFolder: true, canSave: false };
+  const text: MenuEnabledState = { hasDocument: true, hasFolder: false, canSave: true };
+  const nothing: MenuEnabledState = { hasDocument: false, hasFolder: false, canSave: false };
+  const press = (key: string, modifiers: { shiftKey?: boolean; altKey?: boolean } = {}) => ({
+    key,
+    code: '',
+    ctrlKey: true,
+    metaKey: false,
+    shiftKey: false,
+    altKey: false,
+    ...modifiers,
+  });
+  const keyCases = [
+    { name: 'Ctrl+Shift+F opens the search once a folder is open', state: folder, press: press('F', { shiftKey: true }), ran: ['searchInFiles'] },
+    { name: 'Ctrl+Shift+F does nothing without a folder', state: text, press: press('F', { shiftKey: true }), ran: [] },
+    { name: 'Ctrl+S saves a text document', state: text, press: press('s'), ran: ['save'] },
+    { name: 'Ctrl+S does nothing with no document', state: folder, press: press('s'), ran: [] },
+    { name: 'Ctrl+Alt+S saves all', state: text, press: press('s', { altKey: true }), ran: ['saveAll'] },
+    { name: 'Ctrl+Q quits whatever is open', state: nothing, press: press('q'), ran: ['quit'] },
+    { name: 'Ctrl+F is no item\'s key', state: folder, press: press('f'), ran: [] },
+  ];
+  for (const { name, state, press: key, ran } of keyCases) {
+    it(`runs the item of a key the bar did not take: ${name}`, () => {
+      const menu = menuService(new FakeMenuShell());
+      menu.syncEnabled(state);
+      const calls: string[] = [];
+      const handlers = new Proxy({} as MenuHandlers, { get: (_target, handler: string) => () => calls.push(handler) });
+      expect(menu.runKey(key, () => handlers)).toBe(ran.length > 0);
+      expect(calls).toEqual(ran);
+    });
+  }
+
   it('never sets an item back to an older state once a newer one was received', async () => {
     const shell = new FakeMenuShell();
-    TestBed.resetTestingModule();
-    TestBed.configureTestingModule({
-      providers: [
-        { provide: DesktopBridge, useValue: { isDesktop: true } },
-        { provide: ShellApi, useValue: shell.api },
-        { provide: TranslocoService, useValue: { translate: (key: string) => key } },
-      ],
-    });
-    const menu = TestBed.inject(AppMenuService);
+    const menu = menuService(shell);
     // The build applies the state it holds (nothing open); a folder opens while it does.
     const installed = menu.install({} as MenuHandlers, { recentFiles: [], recentFolders: [] }, 'en');
     await shell.step();

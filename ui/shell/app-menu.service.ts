@@ -3,16 +3,20 @@ import { TranslocoService } from '@jsverse/transloco';
 
 import {
   ChangeableItem,
+  KeyedItem,
   MenuEnabledState,
   MenuEntry,
   MenuHandlers,
   RecentLists,
   appMenuLayout,
+  changeableItemOf,
   changeableItems,
   enabledItems,
+  keyedItems,
 } from './app-menu-layout';
 import { DesktopBridge } from './desktop-bridge';
 import { ShellApi } from './shell-api';
+import { ShortcutPress, isAcceleratorOf } from './shortcut-keys';
 
 const allOff: MenuEnabledState = { hasDocument: false, hasFolder: false, canSave: false };
 
@@ -29,6 +33,8 @@ export class AppMenuService {
   private lastEnabledState: MenuEnabledState = allOff;
   /** Raised by every `syncEnabled`: a pass started before the last one stops, so it never sends an older state. */
   private syncCount = 0;
+  /** The items that carry a key; their keys do not depend on the recent lists or the language. */
+  private keyed: readonly KeyedItem[] | null = null;
 
   /** Builds the whole menu in `language` and installs it, unless a newer build or `dispose` came meanwhile. */
   async install(handlers: MenuHandlers, recent: RecentLists, language: string): Promise<void> {
@@ -36,9 +42,6 @@ export class AppMenuService {
     const version = ++this.installVersion;
     const t = (key: string): string => this.transloco.translate(key, {}, language);
     const refs = new Map<ChangeableItem, number>();
-    const ids = new Map<string, ChangeableItem>(
-      Object.entries(changeableItems).map(([name, id]) => [id, name as ChangeableItem]),
-    );
     const create = async (entry: MenuEntry): Promise<number> => {
       switch (entry.kind) {
         case 'separator':
@@ -59,7 +62,7 @@ export class AppMenuService {
             ...(entry.enabled === undefined ? {} : { enabled: entry.enabled }),
           };
           const rid = await this.shell.menuItem(options, () => run?.(handlers));
-          const name = ids.get(entry.id);
+          const name = changeableItemOf(entry.id);
           if (name !== undefined) refs.set(name, rid);
           return rid;
         }
@@ -103,6 +106,23 @@ export class AppMenuService {
     } catch (error: unknown) {
       console.warn('ruvo: failed to sync menu enabled state', error);
     }
+  }
+
+  /**
+   * Runs the item whose key `press` is, as choosing it does, when the last state received enables the
+   * item; answers whether it ran. Inside the shell the menu bar takes its items' keys, so a key reaches
+   * the page only when the bar could not take it: no bar is installed yet (the first build still under
+   * way, or dropped for a newer one), or the item is still shown disabled while the state enabling it
+   * is on its way to the shell.
+   */
+  runKey(press: ShortcutPress, handlers: () => MenuHandlers): boolean {
+    this.keyed ??= keyedItems(appMenuLayout({ recentFiles: [], recentFolders: [] }, (key) => key));
+    const item = this.keyed.find((candidate) => isAcceleratorOf(candidate.accelerator, press));
+    if (item === undefined) return false;
+    const name = changeableItemOf(item.id);
+    if (name !== undefined && !enabledItems(this.lastEnabledState)[name]) return false;
+    item.run(handlers());
+    return true;
   }
 
   /** Removes the installed menu and drops any build under way. */

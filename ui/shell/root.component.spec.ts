@@ -48,6 +48,8 @@ async function mount(isDesktop: boolean, checkUpdatesEnabled = false, guardFailu
           install: async () => undefined,
           syncEnabled: (state: unknown) => opening.synced.push(state),
           dispose: () => opening.disposed++,
+          // Inside the shell the menu runs Ctrl+Shift+O here, as it does when its bar could not take the key.
+          runKey: (press: KeyboardEvent) => press.ctrlKey && press.shiftKey && press.key === 'O',
         },
       },
       {
@@ -120,6 +122,20 @@ describe('RootComponent', () => {
     const desktop = await mount(true);
     keydown({ key: 'F', code: 'KeyF', ctrlKey: true, shiftKey: true });
     expect(desktop.searches).toEqual([]);
+  });
+
+  it('inside the shell a key the menu runs reaches neither the browser nor the focused element', async () => {
+    await mount(true);
+    const editor = document.body.appendChild(document.createElement('textarea'));
+    const seen: string[] = [];
+    editor.addEventListener('keydown', (event) => seen.push(event.key));
+    const runs = new KeyboardEvent('keydown', { key: 'O', code: 'KeyO', ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true });
+    const left = new KeyboardEvent('keydown', { key: 'F', code: 'KeyF', ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true });
+    editor.dispatchEvent(runs);
+    editor.dispatchEvent(left);
+    editor.remove();
+    expect([runs.defaultPrevented, left.defaultPrevented]).toEqual([true, false]);
+    expect(seen).toEqual(['F']);
   });
 
   it('swallows the first press after a composition that ended without Enter', async () => {

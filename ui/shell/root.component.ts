@@ -175,6 +175,12 @@ export class RootComponent implements OnInit, OnDestroy {
 
   onKeydown(event: KeyboardEvent): void {
     if (this.shouldIgnoreForIme(event)) return;
+    // Taken like the menu bar takes it: the focused element never sees it.
+    if (this.desktop.isDesktop && this.menu.runKey(event, () => this.menuHandlers())) {
+      event.preventDefault();
+      event.stopPropagation();
+      return;
+    }
     const action = shortcutOf(event, this.desktop.isDesktop);
     if (action === null) return;
     event.preventDefault();

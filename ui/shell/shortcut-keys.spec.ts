@@ -1,7 +1,7 @@
-import { ShortcutAction, ShortcutPress, shortcutOf } from './shortcut-keys';
+import { ShortcutAction, ShortcutPress, isAcceleratorOf, shortcutOf } from './shortcut-keys';
 
 function keys(key: string, code: string, modifiers: Partial<ShortcutPress> = {}): ShortcutPress {
-  return { key, code, metaKey: false, ctrlKey: false, shiftKey: false, ...modifiers };
+  return { key, code, metaKey: false, ctrlKey: false, shiftKey: false, altKey: false, ...modifiers };
 }
 
 describe('shortcutOf', () => {
@@ -34,5 +34,22 @@ describe('shortcutOf', () => {
   ];
   for (const { name, press, desktop, want } of cases) {
     it(name, () => expect(shortcutOf(press, desktop)).toEqual(want));
+  }
+});
+
+describe('isAcceleratorOf', () => {
+  const cases: { name: string; accelerator: string; press: ShortcutPress; want: boolean }[] = [
+    { name: 'Ctrl+Shift+F is CmdOrCtrl+Shift+F', accelerator: 'CmdOrCtrl+Shift+F', press: keys('F', 'KeyF', { ctrlKey: true, shiftKey: true }), want: true },
+    { name: 'Ctrl+S with Caps Lock on is CmdOrCtrl+S', accelerator: 'CmdOrCtrl+S', press: keys('S', 'KeyS', { ctrlKey: true }), want: true },
+    { name: 'Ctrl+Shift+S is not CmdOrCtrl+S', accelerator: 'CmdOrCtrl+S', press: keys('S', 'KeyS', { ctrlKey: true, shiftKey: true }), want: false },
+    { name: 'Ctrl+S is not CmdOrCtrl+Alt+S', accelerator: 'CmdOrCtrl+Alt+S', press: keys('s', 'KeyS', { ctrlKey: true }), want: false },
+    { name: 'Ctrl+Alt+S is CmdOrCtrl+Alt+S', accelerator: 'CmdOrCtrl+Alt+S', press: keys('s', 'KeyS', { ctrlKey: true, altKey: true }), want: true },
+    { name: '⌘S is not CmdOrCtrl+S on Linux', accelerator: 'CmdOrCtrl+S', press: keys('s', 'KeyS', { metaKey: true }), want: false },
+    { name: 'the key the layout gives counts, not the key\'s place', accelerator: 'CmdOrCtrl+Q', press: keys('a', 'KeyQ', { ctrlKey: true }), want: false },
+    { name: 'Ctrl++ names the plus key', accelerator: 'Ctrl++', press: keys('+', 'Equal', { ctrlKey: true }), want: true },
+    { name: 'an unknown modifier matches nothing', accelerator: 'Hyper+S', press: keys('s', 'KeyS'), want: false },
+  ];
+  for (const { name, accelerator, press, want } of cases) {
+    it(name, () => expect(isAcceleratorOf(accelerator, press)).toBe(want));
   }
 });

@@ -12,6 +12,7 @@ export interface ShortcutPress {
   readonly metaKey: boolean;
   readonly ctrlKey: boolean;
   readonly shiftKey: boolean;
+  readonly altKey: boolean;
 }
 
 /**
@@ -43,4 +44,29 @@ export function shortcutOf(press: ShortcutPress, isDesktop: boolean): ShortcutAc
     default:
       return null;
   }
+}
+
+/** What each modifier of a menu accelerator ("CmdOrCtrl+Shift+F") holds down on Linux. */
+const acceleratorModifiers: Partial<Record<string, 'ctrlKey' | 'shiftKey' | 'altKey' | 'metaKey'>> = {
+  cmdorctrl: 'ctrlKey',
+  commandorcontrol: 'ctrlKey',
+  ctrl: 'ctrlKey',
+  control: 'ctrlKey',
+  shift: 'shiftKey',
+  alt: 'altKey',
+  option: 'altKey',
+  cmd: 'metaKey',
+  command: 'metaKey',
+  super: 'metaKey',
+  meta: 'metaKey',
+};
+
+/** Whether `press` is the key of a menu accelerator: that key, with exactly its modifiers held. */
+export function isAcceleratorOf(accelerator: string, press: ShortcutPress): boolean {
+  const parts = accelerator.endsWith('++') ? [...accelerator.slice(0, -2).split('+'), '+'] : accelerator.split('+');
+  const key = parts.pop()?.toLowerCase();
+  const held = new Set(parts.map((part) => acceleratorModifiers[part.toLowerCase()]));
+  if (key === undefined || held.has(undefined)) return false;
+  const modifiers = ['ctrlKey', 'shiftKey', 'altKey', 'metaKey'] as const;
+  return modifiers.every((modifier) => press[modifier] === held.has(modifier)) && press.key.toLowerCase() === key;
 }
