@@ -405,12 +405,17 @@ describe('MarkdownPreviewComponent showing a long text plain', () => {
       fixture.detectChanges();
       try {
         const inPage = () => content().querySelectorAll('pre.ruvo-plain-text').length;
-        for (const progress of [0, 0.5, 1]) {
-          host.progress.set(progress);
+        const steps = [
+          { name: 'opened', step: () => undefined },
+          { name: 'followed to the middle', step: () => host.progress.set(0.5) },
+          { name: 'followed to the end', step: () => host.progress.set(1) },
+          { name: 'narrowed', step: () => (previewElement().style.width = '240px') },
+        ];
+        for (const { name: stepName, step } of steps) {
+          step();
           fixture.detectChanges();
-          const changedFrames = await changedFramesUntilSettled();
-          expect(changedFrames, `frames changed, following to ${progress}`).toBeLessThan(20);
-          expect(inPage(), `pieces in the page at ${progress}`).toBeLessThanOrEqual(8);
+          expect(await changedFramesUntilSettled(), `frames changed, ${stepName}`).toBeLessThan(20);
+          expect(inPage(), `pieces in the page, ${stepName}`).toBeLessThanOrEqual(8);
         }
         expect(copied()).toBe(`Too large\n\n${text}`);
       } finally {
