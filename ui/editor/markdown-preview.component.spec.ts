@@ -395,6 +395,7 @@ describe('MarkdownPreviewComponent showing a long text plain', () => {
   const texts = [
     { name: '2 MiB of plain lines', text: Array.from({ length: 40000 }, (_, index) => `plain line ${index} of a long text, a few words in it`).join('\n').slice(0, 2 * 1024 * 1024) },
     { name: 'a loose list of 100,000 items under a heading', text: '# Notes\n\n' + Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n\n') },
+    { name: 'one line of 2 MiB', text: 'lorem ipsum dolor sit amet '.repeat(80000).slice(0, 2 * 1024 * 1024) },
   ];
   for (const { name, text } of texts) {
     it(`${name}: only what is near the view is put in the page, and the view settles in a few frames`, { timeout: 60000 }, async () => {

@@ -147,8 +147,8 @@ export class MarkdownRenderer {
   private readonly cache = new BlockCache<string>();
   private readonly index = new BlockIndex((text, env) => this.markdown.parseBlocksInSteps(text, env as RenderEnvironment));
   private readonly highlighter = new FenceHighlighter();
-  /** The text shown plain last, and the pieces it was cut into. */
-  private plainCut: { text: string; pieces: readonly string[] } | null = null;
+  /** The text shown plain last, the pieces it was cut into, and how many times each piece was written. */
+  private plainShown: { text: string; pieces: readonly string[]; written: ReadonlyMap<string, number> } | null = null;
 
   /** The renders run one at a time, in the order asked for; `ticket` counts them. */
   private turn: Promise<unknown> = Promise.resolve();
@@ -339,7 +339,9 @@ export class MarkdownRenderer {
     // The note alone is never offered: after an edit it would stand for a text of one piece.
     let other = true;
     let start = 0;
-    for (const piece of this.plainCut?.text === text ? this.plainCut.pieces : cutPlain(text)) {
+    const writtenBefore = new Map(this.plainShown?.written);
+    const written = new Map<string, number>();
+    for (const piece of this.plainShown?.text === text ? this.plainShown.pieces : cutPlain(text)) {
       if (slices.spent) {
         if (other && blocks.length > 1) options.onProgress?.(result());
         if (!(await slices.pause())) {
@@ -349,23 +351,28 @@ export class MarkdownRenderer {
       }
       cut.push(piece);
       sizes.push(piece.length);
-      // A piece written before stays written, as a run rendered before stays rendered: the block view keeps
-      // it out of the page while it is far from the view, as tall as it was measured.
-      const cached = this.cache.get(piece);
-      if (cached === undefined && options.wanted && !options.wanted(blocks.length, start)) {
+      // A piece written by the render before stays written, as a run rendered before stays rendered: the
+      // block view keeps it out of the page while it is far from the view, as tall as it was measured. Counted
+      // as often as it was written: a text that repeats itself has many pieces alike, and one written must not
+      // write every other.
+      const kept = writtenBefore.get(piece) ?? 0;
+      if (kept > 0) writtenBefore.set(piece, kept - 1);
+      if (kept === 0 && options.wanted && !options.wanted(blocks.length, start)) {
         unrendered.add(blocks.length);
         blocks.push('');
       } else {
+        const cached = this.cache.get(piece);
         if (cached !== undefined) other = false;
         const html = cached ?? plainPieceHtml(piece);
         this.cache.set(piece, html);
         blocks.push(html);
+        written.set(piece, (written.get(piece) ?? 0) + 1);
       }
       start += piece.length;
     }
     this.cache.end();
     // Scrolling through the text renders it again as it is, piece by piece: it is cut once.
-    this.plainCut = { text, pieces: cut };
+    this.plainShown = { text, pieces: cut, written };
     if (unrendered.size === 0) return result();
     const renderLeft = (runs: readonly number[]) =>
       new Map(runs.flatMap((at) => (unrendered.has(at) ? [[at, plainPieceHtml(cut[at - 1])] as const] : [])));
