@@ -336,7 +336,11 @@ async function oneRun(mode) {
     // until the last one's text is gone from it.
     await untilQuiet(s);
     const last = documents.at(-1).text.split('\n')[0].replace(/^#+ /, '').slice(0, 40);
-    const back = await timeSwitch(s, `app-tab-bar [data-path="${warmUp}"]`, 'Warm-up', last);
+    // Eleven tabs overflow the strip, the first one scrolled out of it: a click on what shows of it could
+    // land on its close button, which closed it.
+    const firstTab = `app-tab-bar [data-path="${warmUp}"]`;
+    await s.run((tab) => document.querySelector(tab).scrollIntoView({ inline: 'nearest', block: 'nearest' }), firstTab);
+    const back = await timeSwitch(s, firstTab, 'Warm-up', last);
     return { results, first: first.shown, switched: back.shown, stale: back.gone };
   } finally {
     await app.close();

@@ -115,8 +115,8 @@ async function main() {
       // The other theme renders every piece again, the document the same.
       const switches = [];
       for (let run = 0; run < warmRuns; run++) switches.push(await timed(text, run % 2 === 0 ? 'dark' : 'light'));
-      const mib = (text.length / 1048576).toFixed(2);
-      console.log(`preview: ${name} (${mib} MiB), ${warmRuns} runs each`);
+      const mib = (Buffer.byteLength(text) / 1048576).toFixed(2);
+      console.log(`preview: ${name} (${mib} MiB of UTF-8), ${warmRuns} runs each`);
       console.log(`preview:   first render: top shown ${spread(firsts.map((r) => r.firstShown))}; all shown ${spread(firsts.map((r) => r.shown))}`);
       console.log(`preview:   first render: longest frame ${spread(firsts.map((r) => r.longestFrame))}`);
       console.log(`preview:   warm re-render after a one-character edit: shown ${spread(edits.map((r) => r.shown))}; longest frame ${spread(edits.map((r) => r.longestFrame))}`);

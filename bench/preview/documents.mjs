@@ -64,7 +64,8 @@ export function fitInBytes(text, limit) {
 /** The other documents at the size limit: ordinary sections, and inputs that are pathological for a renderer. */
 export function largeDocuments(ordinary) {
   const limit = 2 * 1024 * 1024;
-  const fit = (text) => text.slice(0, limit);
+  // As the application reads them: at most 2 MiB of UTF-8.
+  const fit = (text) => fitInBytes(text, limit);
   const repeatTo = (make) => {
     const parts = [];
     let length = 0;

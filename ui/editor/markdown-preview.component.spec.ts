@@ -362,3 +362,66 @@ describe('MarkdownPreviewComponent re-rendering a long document', () => {
     });
   }
 });
+
+describe('MarkdownPreviewComponent showing a long text plain', () => {
+  let fixture: ComponentFixture<PreviewHost>;
+  let host: PreviewHost;
+  const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+  const previewElement = (): HTMLElement => fixture.nativeElement.querySelector('app-markdown-preview');
+  const content = () => previewElement().querySelector<HTMLElement>('.ruvo-preview')!;
+  /** Frames in which the page changed, until it has stood unchanged for ten; at most `limit` of them. */
+  async function changedFramesUntilSettled(limit = 400): Promise<number> {
+    let html = '';
+    let changed = 0;
+    for (let still = 0; still < 10 && changed < limit; ) {
+      await frame();
+      const now = content().innerHTML;
+      if (now === html) still++;
+      else [still, changed] = [0, changed + 1];
+      html = now;
+    }
+    return changed;
+  }
+  /** What Select All and Copy in the preview put on the clipboard as text. */
+  const copied = () => {
+    const selection = document.getSelection()!;
+    selection.selectAllChildren(content());
+    const copy = new ClipboardEvent('copy', { clipboardData: new DataTransfer(), bubbles: true, cancelable: true });
+    content().dispatchEvent(copy);
+    selection.removeAllRanges();
+    return copy.clipboardData!.getData('text/plain');
+  };
+
+  const texts = [
+    { name: '2 MiB of plain lines', text: Array.from({ length: 40000 }, (_, index) => `plain line ${index} of a long text, a few words in it`).join('\n').slice(0, 2 * 1024 * 1024) },
+    { name: 'a loose list of 100,000 items under a heading', text: '# Notes\n\n' + Array.from({ length: 100000 }, (_, index) => `- item ${index}`).join('\n\n') },
+    { name: 'one line of 2 MiB', text: 'lorem ipsum dolor sit amet '.repeat(80000).slice(0, 2 * 1024 * 1024) },
+  ];
+  for (const { name, text } of texts) {
+    it(`${name}: only what is near the view is put in the page, and the view settles in a few frames`, { timeout: 60000 }, async () => {
+      TestBed.configureTestingModule({ providers: [provideTestTranslations()] });
+      fixture = TestBed.createComponent(PreviewHost);
+      host = fixture.componentInstance;
+      host.source.set(text);
+      fixture.detectChanges();
+      try {
+        const inPage = () => content().querySelectorAll('pre.ruvo-plain-text').length;
+        const steps = [
+          { name: 'opened', step: () => undefined },
+          { name: 'followed to the middle', step: () => host.progress.set(0.5) },
+          { name: 'followed to the end', step: () => host.progress.set(1) },
+          { name: 'narrowed', step: () => (previewElement().style.width = '240px') },
+        ];
+        for (const { name: stepName, step } of steps) {
+          step();
+          fixture.detectChanges();
+          expect(await changedFramesUntilSettled(), `frames changed, ${stepName}`).toBeLessThan(20);
+          expect(inPage(), `pieces in the page, ${stepName}`).toBeLessThanOrEqual(8);
+        }
+        expect(copied()).toBe(`Too large\n\n${text}`);
+      } finally {
+        fixture.destroy();
+      }
+    });
+  }
+});

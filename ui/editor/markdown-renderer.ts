@@ -8,7 +8,7 @@ import { BlockIndex, referenceLike } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
 import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
-import { hasOversizedBlock, hasOversizedStretch, plainPieces } from './preview-limits';
+import { cutPlain, hasOversizedBlock, hasOversizedStretch } from './preview-limits';
 import { previewFlowClass } from './preview-blocks';
 import { PhaseTimes } from './render-timing';
 import { Slices } from './render-slices';
@@ -22,6 +22,15 @@ const htmlEscapes: Record<string, string> = { '&': '&amp;', '<': '&lt;', '>': '&
 
 function escapeHtml(text: string): string {
   return text.replace(/[&<>"]/g, (character) => htmlEscapes[character]);
+}
+
+/**
+ * A piece of a text shown plain. The HTML parser drops a line break just after `<pre>`: the one written
+ * there keeps the piece's own. The pieces flow on one from another, as the text does: a piece ending inside
+ * a line shows no break.
+ */
+function plainPieceHtml(piece: string): string {
+  return `<pre class="ruvo-plain-text ${previewFlowClass}">\n${escapeHtml(piece)}</pre>`;
 }
 
 export interface RenderResult {
@@ -41,7 +50,7 @@ export interface RenderResult {
    * earlier render: their entries in `blocks` are empty. Absent when every run is rendered.
    */
   unrendered?: ReadonlySet<number>;
-  /** The length of each run's source, by run; absent for a text shown plain. */
+  /** The length of each run's source, by run (for a text shown plain, of each piece; the note counts 0). */
   sizes?: number[];
   /**
    * Renders runs left unrendered, by number, at once, for a copy answered in its own task: fences stay
@@ -138,6 +147,8 @@ export class MarkdownRenderer {
   private readonly cache = new BlockCache<string>();
   private readonly index = new BlockIndex((text, env) => this.markdown.parseBlocksInSteps(text, env as RenderEnvironment));
   private readonly highlighter = new FenceHighlighter();
+  /** The text shown plain last, the pieces it was cut into, and how many times each piece was written. */
+  private plainShown: { text: string; pieces: readonly string[]; written: ReadonlyMap<string, number> } | null = null;
 
   /** The renders run one at a time, in the order asked for; `ticket` counts them. */
   private turn: Promise<unknown> = Promise.resolve();
@@ -167,7 +178,7 @@ export class MarkdownRenderer {
     const times = new PhaseTimes();
     const slices = new Slices(superseded, overtaken);
     const text = normalizeLineBreaks(source);
-    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices, options.onProgress);
+    if (times.time('parse', () => hasOversizedStretch(text))) return this.plainText(text, slices, options);
     if (options.onProgress && text.length >= topFirstLength && this.index.isOther(text)) {
       // The checks over the whole text above and the top's render share a slice where they fit one; the
       // page lays the top out in a frame of its own.
@@ -181,7 +192,7 @@ export class MarkdownRenderer {
     if (slices.spent && !(await slices.pause())) return dropped;
     const env: RenderEnvironment = { codes: [], highlighted: new Map() };
     if (parsed.references !== undefined) env['references'] = parsed.references as RenderEnvironment['references'];
-    if (hasOversizedBlock(parsed.blocks, parsed.starts)) return this.plainText(text, slices, options.onProgress);
+    if (hasOversizedBlock(parsed.blocks, parsed.starts)) return this.plainText(text, slices, options);
     const runs = times.time('parse', () => blockRuns(parsed.blocks, text, parsed.starts));
     const fences = runs.flatMap((run) => run.fences);
 
@@ -306,34 +317,66 @@ export class MarkdownRenderer {
 
   /**
    * A document with a part too large to render as Markdown in reasonable time: a note, then the whole text
-   * as it stands, in pieces. The block view shows the pieces it does not show yet a few a frame; another
-   * text shows what is cut of it while the rest is cut.
+   * as it stands, in pieces, of which only those `options.wanted` names are written (the note always is):
+   * the others are left out, as a render leaves out runs far from the view. Another text shows what is cut
+   * of it while the rest is cut.
    */
-  private async plainText(text: string, slices: Slices, onProgress?: (partial: RenderResult) => void): Promise<RenderResult> {
+  private async plainText(text: string, slices: Slices, options: RenderOptions): Promise<RenderResult> {
     const note = `<p class="ruvo-preview-note">${escapeHtml(this.transloco.translate('preview.tooLarge'))}</p>`;
     this.cache.begin(JSON.stringify(['plain', note]));
+    const cut: string[] = [];
     const blocks = [note];
+    const sizes = [0];
+    const unrendered = new Set<number>();
+    const result = (): RenderResult => ({
+      blocks: [...blocks],
+      codes: [],
+      renderedBlocks: 0,
+      sizes: [...sizes],
+      ...(unrendered.size > 0 ? { unrendered: new Set(unrendered) } : {}),
+    });
     // While no piece so far was shown before, this is another text: what is cut of it shows at each pause.
     // The note alone is never offered: after an edit it would stand for a text of one piece.
     let other = true;
-    for (const piece of plainPieces(text)) {
+    let start = 0;
+    const writtenBefore = new Map(this.plainShown?.written);
+    const written = new Map<string, number>();
+    for (const piece of this.plainShown?.text === text ? this.plainShown.pieces : cutPlain(text)) {
       if (slices.spent) {
-        if (other && blocks.length > 1) onProgress?.({ blocks: [...blocks], codes: [], renderedBlocks: 0 });
+        if (other && blocks.length > 1) options.onProgress?.(result());
         if (!(await slices.pause())) {
           this.cache.abandon();
-          return { blocks, codes: [], renderedBlocks: 0, superseded: true };
+          return { ...result(), superseded: true };
         }
       }
-      const cached = this.cache.get(piece);
-      if (cached !== undefined) other = false;
-      // The HTML parser drops a line break just after `<pre>`: the one written there keeps the piece's own.
-      // The pieces flow on one from another, as the text does: a piece ending inside a line shows no break.
-      const html = cached ?? `<pre class="ruvo-plain-text ${previewFlowClass}">\n${escapeHtml(piece)}</pre>`;
-      this.cache.set(piece, html);
-      blocks.push(html);
+      cut.push(piece);
+      sizes.push(piece.length);
+      // A piece written by the render before stays written, as a run rendered before stays rendered: the
+      // block view keeps it out of the page while it is far from the view, as tall as it was measured. Counted
+      // as often as it was written: a text that repeats itself has many pieces alike, and one written must not
+      // write every other.
+      const kept = writtenBefore.get(piece) ?? 0;
+      if (kept > 0) writtenBefore.set(piece, kept - 1);
+      if (kept === 0 && options.wanted && !options.wanted(blocks.length, start)) {
+        unrendered.add(blocks.length);
+        blocks.push('');
+      } else {
+        const cached = this.cache.get(piece);
+        if (cached !== undefined) other = false;
+        const html = cached ?? plainPieceHtml(piece);
+        this.cache.set(piece, html);
+        blocks.push(html);
+        written.set(piece, (written.get(piece) ?? 0) + 1);
+      }
+      start += piece.length;
     }
     this.cache.end();
-    return { blocks, codes: [], renderedBlocks: 0 };
+    // Scrolling through the text renders it again as it is, piece by piece: it is cut once.
+    this.plainShown = { text, pieces: cut, written };
+    if (unrendered.size === 0) return result();
+    const renderLeft = (runs: readonly number[]) =>
+      new Map(runs.flatMap((at) => (unrendered.has(at) ? [[at, plainPieceHtml(cut[at - 1])] as const] : [])));
+    return { ...result(), renderLeft };
   }
 
   /**

@@ -96,6 +96,7 @@ describe('MarkdownRenderer on a document too large to render', () => {
       source: 'x'.repeat(70000) + '\n' + Array.from({ length: 8000 }, (_, index) => `line ${index}`).join('\n\n\n'),
     },
     { name: 'a long line of CJK prose with emoji sequences', source: '日本語の文章です。👩‍👩‍👧‍👦🇯🇵'.repeat(12000) },
+    { name: 'a long line of letters with combining marks', source: 'e\u0301a\u0308o'.repeat(30000) },
   ];
   for (const { name, source } of sources) {
     it(`${name} is shown as plain text under a note`, async () => {

@@ -113,20 +113,41 @@ const cutWindow = 64;
  * same, so the page keeps the rest of the text as it is laid out.
  */
 export function plainPieces(text: string, size = plainPieceSize): string[] {
-  const pieces: string[] = [];
-  for (let start = 0; start < text.length; ) {
-    const end = pieceEnd(text, start, size);
-    pieces.push(text.slice(start, end));
-    start = end;
-  }
-  return pieces;
+  return [...cutPlain(text, size)];
 }
 
-function pieceEnd(text: string, start: number, size: number): number {
+/** `plainPieces`, one piece at a time: a text of megabytes is cut in steps, the page free between them. */
+export function* cutPlain(text: string, size = plainPieceSize): Generator<string, void> {
+  const find = separatorFinder(text);
+  for (let start = 0; start < text.length; ) {
+    const end = pieceEnd(text, start, size, find);
+    yield text.slice(start, end);
+    start = end;
+  }
+}
+
+type Finder = (separator: string, from: number) => number;
+
+/**
+ * `text.indexOf` for the separators, each search answered again from the last one's finding where it still
+ * holds: a text with no line break (or no space) is searched to its end once, not once for every piece.
+ */
+function separatorFinder(text: string): Finder {
+  const last = new Map<string, { from: number; found: number }>();
+  return (separator, from) => {
+    const known = last.get(separator);
+    if (known && from >= known.from && (known.found === -1 || from <= known.found)) return known.found;
+    const found = text.indexOf(separator, from);
+    last.set(separator, { from, found });
+    return found;
+  };
+}
+
+function pieceEnd(text: string, start: number, size: number, find: Finder): number {
   const limit = Math.min(text.length, start + 2 * size);
   for (const separator of ['\n', ' ']) {
     let last = -1;
-    for (let at = text.indexOf(separator, start + (size >> 1)); at !== -1 && at < limit; at = text.indexOf(separator, at + 1)) {
+    for (let at = find(separator, start + (size >> 1)); at !== -1 && at < limit; at = find(separator, at + 1)) {
       if (windowHash(text, Math.max(start, at - cutWindow), at) % cutSpread === 0) return clusterStart(text, at + 1, start);
       last = at;
     }
@@ -146,6 +167,11 @@ let segmenter: Intl.Segmenter | undefined;
  */
 function clusterStart(text: string, at: number, after: number): number {
   if (at >= text.length) return text.length;
+  // A cluster starts after a line feed, and between two ASCII characters but a carriage return and a line
+  // feed: most cuts need no segmenting, which cost a 2 MiB text a tenth of a second.
+  const before = text.charCodeAt(at - 1);
+  const next = text.charCodeAt(at);
+  if (before === 0x0a || (before < 0x80 && next < 0x80 && !(before === 0x0d && next === 0x0a))) return at;
   const from = Math.max(after + 1, at - clusterWindow);
   let start = from;
   for (const { index } of (segmenter ??= new Intl.Segmenter()).segment(text.slice(from, Math.min(text.length, at + clusterWindow)))) {
