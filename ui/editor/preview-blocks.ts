@@ -21,11 +21,9 @@ interface ShownBlock {
   estimated?: { perPixel: number | null };
 }
 
-/** A block that stood in view before the pieces changed, and where it stood from the view's top. */
+/** A block (or a spacer) that stood in view before the pieces changed, and where it stood from the view's top. */
 interface ViewMark {
   node: Element;
-  /** Its HTML, by which a piece parsed anew shows it again; null for a spacer. */
-  html: string | null;
   top: number;
 }
 
@@ -612,6 +610,7 @@ export class PreviewBlocks {
     if (!viewport || viewport.clientHeight === 0) return [];
     const viewTop = viewport.getBoundingClientRect().top;
     const height = viewport.clientHeight;
+    const markOf = (node: Element): ViewMark => ({ node, top: node.getBoundingClientRect().top - viewTop });
     let above: ViewMark | null = null;
     const inView: ViewMark[] = [];
     for (const block of this.shown) {
@@ -619,17 +618,18 @@ export class PreviewBlocks {
       if (!node) continue;
       const { top, bottom } = node.getBoundingClientRect();
       if (top - viewTop >= height) break;
-      // A piece wholly above the view stands for its last block; only the nearest one is wanted.
-      if (bottom - viewTop <= 0 && block.spacer) {
-        above = { node, html: null, top: top - viewTop };
+      const parts = block.spacer ? [node] : [...node.children];
+      if (bottom - viewTop <= 0) {
+        // A piece wholly above the view: its last block is the nearest above it so far.
+        const last = parts.at(-1);
+        if (last) above = markOf(last);
         continue;
       }
-      for (const part of block.spacer ? [node] : [...node.children]) {
+      for (const part of parts) {
         const place = part.getBoundingClientRect();
         if (place.top - viewTop >= height) break;
-        const mark = { node: part, html: block.spacer ? null : part.outerHTML, top: place.top - viewTop };
-        if (place.bottom - viewTop <= 0) above = mark;
-        else inView.push(mark);
+        if (place.bottom - viewTop <= 0) above = markOf(part);
+        else inView.push(markOf(part));
       }
     }
     return [...inView.slice(0, 1), ...(above ? [above] : []), ...inView.slice(1)];
@@ -644,15 +644,31 @@ export class PreviewBlocks {
     const viewport = this.viewport;
     if (!viewport || marks.length === 0) return;
     const viewTop = viewport.getBoundingClientRect().top;
-    const candidates = fresh.flatMap((block) => (block.element && !block.spacer ? [...block.element.children] : []));
+    // The blocks of the pieces parsed anew, by their HTML; made once a mark is found gone.
+    let byHtml: Map<string, Element[]> | null = null;
+    const shownAgain = (html: string): Element[] => {
+      if (!byHtml) {
+        byHtml = new Map();
+        for (const block of fresh) {
+          if (!block.element || block.spacer) continue;
+          for (const element of block.element.children) {
+            const html = element.outerHTML;
+            const alike = byHtml.get(html);
+            if (alike) alike.push(element);
+            else byHtml.set(html, [element]);
+          }
+        }
+      }
+      return byHtml.get(html) ?? [];
+    };
     for (const mark of marks) {
       let top: number | null = null;
       if (mark.node.isConnected) {
         top = mark.node.getBoundingClientRect().top - viewTop;
-      } else if (mark.html !== null) {
-        // A block shown again in a piece parsed anew: the one with its HTML nearest where it stood.
-        for (const candidate of candidates) {
-          if (candidate.outerHTML !== mark.html) continue;
+      } else if (!mark.node.classList.contains(previewSpacerClass)) {
+        // A block shown again in a piece parsed anew (a block taken out keeps its HTML): the one with its
+        // HTML nearest where it stood.
+        for (const candidate of shownAgain(mark.node.outerHTML)) {
           const at = candidate.getBoundingClientRect().top - viewTop;
           if (top === null || Math.abs(at - mark.top) < Math.abs(top - mark.top)) top = at;
         }
