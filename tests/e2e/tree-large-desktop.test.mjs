@@ -59,7 +59,7 @@ describe('a folder of 5,000 entries in the desktop application', { skip }, () =>
     assert.equal(await s.exists(`[data-path="${join(project, name(entries - 1))}"]`), false);
     await scrollTreeTo(1);
     const last = `[data-path="${join(project, name(entries - 1))}"]`;
-    await s.waitFor(
+    const lastInView = () => s.waitFor(
       (sel) => {
         // To the end as it stands now: the tree's height may still settle after the first scroll.
         const scroller = document.querySelector('app-file-tree').parentElement;
@@ -73,7 +73,8 @@ describe('a folder of 5,000 entries in the desktop application', { skip }, () =>
       'the last row in view',
       last,
     );
-    await s.click(last);
+    await lastInView();
+    await s.click(last, lastInView);
     await s.waitFor(
       (p) => document.querySelector('app-tab-bar [aria-selected="true"]')?.getAttribute('data-path') === p,
       'its tab',

@@ -47,8 +47,12 @@ export class PageActions {
     return found[elementKey];
   }
 
-  /** Clicks the element once it is there and can take a click (shown, laid out, not covered). */
-  async click(selector) {
+  /**
+   * Clicks the element once it is there and can take a click (shown, laid out, not covered). `ready`, when
+   * given, brings about the state the click needs again before each new try (such as a row scrolled into
+   * view that the page moved meanwhile).
+   */
+  async click(selector, ready = async () => {}) {
     const deadline = Date.now() + stateTimeoutMs;
     for (;;) {
       try {
@@ -57,6 +61,7 @@ export class PageActions {
       } catch (error) {
         if (!/not interactable|stale element|intercepted/.test(String(error)) || Date.now() > deadline) throw error;
         await new Promise((resolve) => setTimeout(resolve, 100));
+        await ready();
       }
     }
   }
