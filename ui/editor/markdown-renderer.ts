@@ -26,12 +26,30 @@ function escapeHtml(text: string): string {
 
 /**
  * A piece of a text shown plain. The HTML parser drops a line break just after `<pre>`: the one written
- * there keeps the piece's own. The pieces flow on one from another, as the text does: a piece ending inside
- * a line shows no break.
+ * there keeps the piece's own. The pieces flow on one from another, as the text does: a piece that starts or
+ * ends inside a line is inline content, showing no break where it meets the next. One of whole lines (it
+ * starts a line, and ends with a line break or the text) is a block of its own, shown the same: the page
+ * lays out a block's lines alone, but those of all the inline content standing together at any change in
+ * it, which cost a change in 9 KiB of table rows 60-200 ms of layout, against 7-10 as a block.
  */
-function plainPieceHtml(piece: string): string {
-  return `<pre class="ruvo-plain-text ${previewFlowClass}">\n${escapeHtml(piece)}</pre>`;
+function plainPieceHtml(piece: string, shape: PieceShape): string {
+  const flow = wholeLines(piece, shape) ? '' : ` ${previewFlowClass}`;
+  return `<pre class="ruvo-plain-text${flow}">\n${escapeHtml(piece)}</pre>`;
 }
+
+/** Where a piece of a text shown plain stands: whether it starts a line, and whether it ends the text. */
+interface PieceShape {
+  startsLine: boolean;
+  last: boolean;
+}
+
+const wholeLines = (piece: string, { startsLine, last }: PieceShape) => startsLine && (last || piece.endsWith('\n'));
+
+/**
+ * What keys a plain piece's HTML: the piece itself where it is whole lines just when it ends with a line
+ * break, as nearly all are; else a key of its own.
+ */
+const plainKey = (piece: string, shape: PieceShape) => (wholeLines(piece, shape) === piece.endsWith('\n') ? piece : `\u0000${piece}`);
 
 export interface RenderResult {
   /**
@@ -361,10 +379,12 @@ export class MarkdownRenderer {
         unrendered.add(blocks.length);
         blocks.push('');
       } else {
-        const cached = this.cache.get(piece);
+        const shape = { startsLine: start === 0 || text.charCodeAt(start - 1) === 0x0a, last: start + piece.length === text.length };
+        const key = plainKey(piece, shape);
+        const cached = this.cache.get(key);
         if (cached !== undefined) other = false;
-        const html = cached ?? plainPieceHtml(piece);
-        this.cache.set(piece, html);
+        const html = cached ?? plainPieceHtml(piece, shape);
+        this.cache.set(key, html);
         blocks.push(html);
         written.set(piece, (written.get(piece) ?? 0) + 1);
       }
@@ -374,8 +394,9 @@ export class MarkdownRenderer {
     // Scrolling through the text renders it again as it is, piece by piece: it is cut once.
     this.plainShown = { text, pieces: cut, written };
     if (unrendered.size === 0) return result();
+    const shape = (at: number) => ({ startsLine: at === 1 || cut[at - 2].endsWith('\n'), last: at === cut.length });
     const renderLeft = (runs: readonly number[]) =>
-      new Map(runs.flatMap((at) => (unrendered.has(at) ? [[at, plainPieceHtml(cut[at - 1])] as const] : [])));
+      new Map(runs.flatMap((at) => (unrendered.has(at) ? [[at, plainPieceHtml(cut[at - 1], shape(at))] as const] : [])));
     return { ...result(), renderLeft };
   }
 

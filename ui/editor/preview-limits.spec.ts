@@ -2,7 +2,7 @@ import { TestBed } from '@angular/core/testing';
 
 import { afterFrame } from '../shell/frames';
 import { MarkdownRenderer } from './markdown-renderer';
-import { PreviewBlocks, previewRunClass, previewSpacerClass } from './preview-blocks';
+import { PreviewBlocks, previewFlowClass, previewRunClass, previewSpacerClass } from './preview-blocks';
 import { hasOversizedStretch, plainPieces } from './preview-limits';
 import { provideTestTranslations } from './testing/preview-translations';
 
@@ -38,10 +38,34 @@ describe('plainPieces', () => {
     for (const piece of pieces) expect(/[\uD800-\uDBFF]$/.test(piece)).toBe(false);
   });
 
-  it('cuts one long line at spaces, and a text without either at twice the size', () => {
+  it('cuts one long line at spaces, and a text without either at twice a quarter of the size', () => {
     expect(plainPieces('word '.repeat(100), 20).every((piece) => piece.endsWith(' '))).toBe(true);
-    expect(plainPieces('x'.repeat(100), 20)).toEqual(['x'.repeat(40), 'x'.repeat(40), 'x'.repeat(20)]);
+    expect(plainPieces('x'.repeat(1000), 1600)).toEqual(['x'.repeat(800), 'x'.repeat(200)]);
   });
+
+  // The pieces of a long line meet in inline content, laid out again whole at any change in it.
+  const longest = (pieces: string[]) => Math.max(...pieces.map((piece) => piece.length));
+  const shapes = [
+    { name: 'lines', text: 'a line of text\n'.repeat(1000), most: 2048 },
+    { name: 'a long line of words', text: 'word '.repeat(2000), most: 512 },
+    { name: 'a long line after short ones', text: 'a line\n'.repeat(3) + 'x'.repeat(10000), most: 512 },
+    { name: 'short lines after a long line', text: 'x'.repeat(10000) + '\na line'.repeat(3), most: 512 },
+    { name: 'a long line between many lines', text: 'a line\n'.repeat(1000) + 'x'.repeat(10000) + '\na line'.repeat(1000), most: 2048 },
+  ];
+  for (const { name, text, most } of shapes) {
+    it(`cuts ${name} into pieces of at most ${most} characters`, () => {
+      const pieces = plainPieces(text, 1024);
+      expect(pieces.join('')).toBe(text);
+      expect(longest(pieces)).toBeLessThanOrEqual(most);
+      // A piece that starts or ends inside a line, shown as inline content, is short wherever it stands.
+      let at = 0;
+      for (const piece of pieces) {
+        const wholeLines = (at === 0 || text[at - 1] === '\n') && (piece.endsWith('\n') || at + piece.length === text.length);
+        if (!wholeLines) expect(piece.length).toBeLessThanOrEqual(512);
+        at += piece.length;
+      }
+    });
+  }
 
   // Pieces the page shows already are kept: an edit must not move the ends of the pieces after it.
   const text = Array.from({ length: 5000 }, (_, index) => `plain line ${index} with a few words in it`).join('\n');
@@ -124,9 +148,12 @@ describe('A text shown plain, as the page lays it out', () => {
   beforeEach(() => TestBed.configureTestingModule({ providers: [provideTestTranslations()] }));
 
   const line = '日本語の文章です。👩‍👩‍👧‍👦🇯🇵'.repeat(6000);
+  const rows = (from: number) => Array.from({ length: 3000 }, (_, index) => `| row ${from + index} | ${index * 3} | cell |`).join('\n');
   const texts = [
-    { name: 'a long line of CJK prose with emoji sequences', text: line },
-    { name: 'long lines between short ones', text: `first\n${line}\n\nshort\n${'minified,'.repeat(9000)}\nlast` },
+    { name: 'a long line of CJK prose with emoji sequences', text: line, wholeLines: false },
+    { name: 'long lines between short ones', text: `first\n${line}\n\nshort\n${'minified,'.repeat(9000)}\nlast`, wholeLines: true },
+    // Pieces of whole lines are blocks, between the inline ones of a long line, with blank lines where they meet.
+    { name: 'rows of a table around a long line', text: `${rows(0)}\n${line}\n\n${rows(3000)}\n\n\n${rows(6000)}`, wholeLines: true },
   ];
   let viewport: HTMLElement;
   let container: HTMLElement;
@@ -160,15 +187,34 @@ describe('A text shown plain, as the page lays it out', () => {
     });
   };
 
-  for (const { name, text } of texts) {
+  /** Where the text of each piece begins and ends, from the container's top left. */
+  const textEnds = (root: HTMLElement) => {
+    const origin = root.getBoundingClientRect();
+    return [...root.querySelectorAll('pre.ruvo-plain-text')].map((piece) => {
+      const range = document.createRange();
+      range.selectNodeContents(piece);
+      const rects = [...range.getClientRects()].filter((rect) => rect.width > 0);
+      const first = rects[0];
+      const last = rects[rects.length - 1];
+      return [piece.textContent!.slice(0, 8), first.left - origin.left, first.top - origin.top, last.right - origin.left, last.bottom - origin.top];
+    });
+  };
+
+  for (const { name, text, wholeLines } of texts) {
     it(`${name}: the pieces show no break where the text has none, wherever the view is`, async () => {
       const result = await TestBed.inject(MarkdownRenderer).render(text, 'light');
       expect(result.blocks.length).toBeGreaterThan(3);
       const blocks = new PreviewBlocks(container);
-      blocks.show(result.blocks);
+      // Every piece inline, the text flows as one: the page shows it as it is.
+      blocks.show(result.blocks.map((html) => html.replace('class="ruvo-plain-text"', `class="ruvo-plain-text ${previewFlowClass}"`)));
       const note = container.querySelector('.ruvo-preview-note')!;
       const shown = container.innerText;
       expect(difference(shown.slice(shown.indexOf(note.textContent!) + note.textContent!.length).replace(/^\n+/, ''), text)).toBeNull();
+      const flowing = textEnds(container);
+      // The pieces of whole lines are blocks: their text stands where it stood.
+      blocks.show(result.blocks);
+      expect(container.querySelectorAll(`pre.ruvo-plain-text:not(.${previewFlowClass})`).length > 0).toBe(wholeLines);
+      expect(textEnds(container)).toEqual(flowing);
       // What the selection takes of the pieces is their text.
       const range = document.createRange();
       range.setStartAfter(note.parentElement!);

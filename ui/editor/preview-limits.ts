@@ -9,8 +9,15 @@ export const maxRenderedStretch = 64 * 1024;
 /** The largest top-level block, in characters of source, that is rendered as Markdown. */
 export const maxRenderedBlock = 256 * 1024;
 
-/** Plain text is shown in pieces of about this many characters, so that a few at a time can be laid out. */
+/**
+ * Plain text is shown in pieces of about this many characters, so that a few at a time can be laid out.
+ * Pieces cut inside a line are a quarter of it: they meet in one run of inline content, which the page lays
+ * out again whole at any change in it (32 KiB of a long CJK line, 150-200 ms).
+ */
 export const plainPieceSize = 16 * 1024;
+
+/** How many times smaller a piece cut inside a line is than one cut at a line end. */
+const inLineShare = 4;
 
 import type { MarkdownBlock } from './markdown-blocks';
 
@@ -108,7 +115,7 @@ const cutWindow = 64;
 
 /**
  * `text` cut into pieces of about `size` characters (at most twice that), each ending at a line break where
- * there is one, else at a space. Where a piece ends is decided by the characters just before the break,
+ * there is one, else, a quarter as long, at a space. Where a piece ends is decided by the characters just before the break,
  * not by where the piece began: an edit changes the pieces around it, and every later piece stays the
  * same, so the page keeps the rest of the text as it is laid out.
  */
@@ -144,17 +151,35 @@ function separatorFinder(text: string): Finder {
 }
 
 function pieceEnd(text: string, start: number, size: number, find: Finder): number {
-  const limit = Math.min(text.length, start + 2 * size);
-  for (const separator of ['\n', ' ']) {
-    let last = -1;
-    for (let at = find(separator, start + (size >> 1)); at !== -1 && at < limit; at = find(separator, at + 1)) {
-      if (windowHash(text, Math.max(start, at - cutWindow), at) % cutSpread === 0) return clusterStart(text, at + 1, start);
-      last = at;
-    }
-    if (limit === text.length) return limit;
-    if (last !== -1) return clusterStart(text, last + 1, start);
+  // No smaller than a grapheme cluster may be long.
+  const inLine = Math.max(Math.floor(size / inLineShare), Math.min(size, cutWindow));
+  const lineEnd = find('\n', start);
+  const reach = lineEnd === -1 ? Infinity : lineEnd + 1 - start;
+  // A piece going on from inside a line ends with that line where it can: lines after it are a block.
+  if (start > 0 && text.charCodeAt(start - 1) !== 0x0a && reach <= 2 * inLine) return lineEnd + 1;
+  if (reach <= 2 * inLine) {
+    // The rest of the text is one piece where it is short, unless it ends in a long line, cut as any other.
+    const atLine = cutAt(text, start, size, '\n', find, 2 * inLine);
+    if (atLine !== null) return atLine;
   }
-  return clusterStart(text, limit, start);
+  return cutAt(text, start, inLine, ' ', find, Infinity) ?? clusterStart(text, Math.min(text.length, start + 2 * inLine), start);
+}
+
+/**
+ * Where a piece from `start` ends at `separator`: after one between half and twice `size` characters on
+ * that the characters before it choose, else after the last one there; at the end of the text where the
+ * rest is no longer than that and no more than `tail` characters follow its last line break. Null where it
+ * does not end there.
+ */
+function cutAt(text: string, start: number, size: number, separator: string, find: Finder, tail: number): number | null {
+  const limit = Math.min(text.length, start + 2 * size);
+  let last = -1;
+  for (let at = find(separator, start + (size >> 1)); at !== -1 && at < limit; at = find(separator, at + 1)) {
+    if (windowHash(text, Math.max(start, at - cutWindow), at) % cutSpread === 0) return clusterStart(text, at + 1, start);
+    last = at;
+  }
+  if (limit === text.length && (tail === Infinity || text.length - Math.max(start, text.lastIndexOf('\n') + 1) <= tail)) return limit;
+  return last === -1 ? null : clusterStart(text, last + 1, start);
 }
 
 /** How far back from a cut the text is segmented to find where its grapheme cluster starts. */
