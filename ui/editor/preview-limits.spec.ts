@@ -38,30 +38,28 @@ describe('plainPieces', () => {
     for (const piece of pieces) expect(/[\uD800-\uDBFF]$/.test(piece)).toBe(false);
   });
 
-  it('cuts one long line at spaces, and a text without either at twice a quarter of the size', () => {
+  it('cuts one long line at spaces, and a text without either at twice the size', () => {
     expect(plainPieces('word '.repeat(100), 20).every((piece) => piece.endsWith(' '))).toBe(true);
-    expect(plainPieces('x'.repeat(1000), 1600)).toEqual(['x'.repeat(800), 'x'.repeat(200)]);
+    expect(plainPieces('x'.repeat(100), 20)).toEqual(['x'.repeat(40), 'x'.repeat(40), 'x'.repeat(20)]);
   });
 
-  // The pieces of a long line meet in inline content, laid out again whole at any change in it.
-  const longest = (pieces: string[]) => Math.max(...pieces.map((piece) => piece.length));
+  // Lines are cut into blocks of whole lines, and what is cut inside a line is short, wherever it stands.
   const shapes = [
-    { name: 'lines', text: 'a line of text\n'.repeat(1000), most: 2048 },
-    { name: 'a long line of words', text: 'word '.repeat(2000), most: 512 },
-    { name: 'a long line after short ones', text: 'a line\n'.repeat(3) + 'x'.repeat(10000), most: 512 },
-    { name: 'short lines after a long line', text: 'x'.repeat(10000) + '\na line'.repeat(3), most: 512 },
-    { name: 'a long line between many lines', text: 'a line\n'.repeat(1000) + 'x'.repeat(10000) + '\na line'.repeat(1000), most: 2048 },
+    { name: 'lines', text: 'a line of text\n'.repeat(1000), inLine: 0 },
+    { name: 'a long line', text: 'x'.repeat(10000), inLine: 2048 },
+    { name: 'a long line after short ones', text: 'a line\n'.repeat(3) + 'x'.repeat(10000), inLine: 2048 },
+    { name: 'short lines after a long line', text: 'x'.repeat(10000) + '\na line'.repeat(3), inLine: 2048 },
+    { name: 'a long line between many lines', text: 'a line\n'.repeat(1000) + 'x'.repeat(10000) + '\na line'.repeat(1000), inLine: 2048 },
+    { name: 'a long line of words between lines', text: 'a line\n'.repeat(1000) + 'word '.repeat(5000) + '\na line'.repeat(1000), inLine: 8192 },
   ];
-  for (const { name, text, most } of shapes) {
-    it(`cuts ${name} into pieces of at most ${most} characters`, () => {
+  for (const { name, text, inLine } of shapes) {
+    it(`cuts ${name} into pieces of whole lines, and of at most ${inLine} characters inside a line`, () => {
       const pieces = plainPieces(text, 1024);
       expect(pieces.join('')).toBe(text);
-      expect(longest(pieces)).toBeLessThanOrEqual(most);
-      // A piece that starts or ends inside a line, shown as inline content, is short wherever it stands.
       let at = 0;
       for (const piece of pieces) {
         const wholeLines = (at === 0 || text[at - 1] === '\n') && (piece.endsWith('\n') || at + piece.length === text.length);
-        if (!wholeLines) expect(piece.length).toBeLessThanOrEqual(512);
+        expect(piece.length).toBeLessThanOrEqual(wholeLines ? 2048 : inLine);
         at += piece.length;
       }
     });
@@ -196,6 +194,8 @@ describe('A text shown plain, as the page lays it out', () => {
       const rects = [...range.getClientRects()].filter((rect) => rect.width > 0);
       const first = rects[0];
       const last = rects[rects.length - 1];
+      // A piece of line breaks alone shows no text; the next piece stands below what it shows.
+      if (!first) return [piece.textContent!];
       return [piece.textContent!.slice(0, 8), first.left - origin.left, first.top - origin.top, last.right - origin.left, last.bottom - origin.top];
     });
   };

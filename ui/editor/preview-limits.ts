@@ -10,14 +10,20 @@ export const maxRenderedStretch = 64 * 1024;
 export const maxRenderedBlock = 256 * 1024;
 
 /**
- * Plain text is shown in pieces of about this many characters, so that a few at a time can be laid out.
- * Pieces cut inside a line are a quarter of it: they meet in one run of inline content, which the page lays
- * out again whole at any change in it (32 KiB of a long CJK line, 150-200 ms).
+ * Plain text is shown in pieces of about this many characters, so that a few at a time can be laid out:
+ * the page lays out a piece changed or put in again whole, at about 150 characters a millisecond (16 KiB of
+ * deeply nested quotes took it 110 ms, beside the code editor's own work in the same frame).
  */
-export const plainPieceSize = 16 * 1024;
+export const plainPieceSize = 4 * 1024;
 
-/** How many times smaller a piece cut inside a line is than one cut at a line end. */
-const inLineShare = 4;
+/**
+ * Pieces cut inside a line at spaces are about this many times as long. They meet in one run of inline
+ * content, which the page lays out again whole at any change in it, so that smaller ones gain nothing,
+ * and more of them stand in the page: a line of words typed into in split view, with pieces of 8 KiB, drew
+ * frames of 187 ms; of 2.4 KiB, 254 ms. A line without spaces is cut at twice the size (its pieces of 32 KiB
+ * of CJK cost a change in them 150-200 ms of layout; of 8 KiB, 70).
+ */
+const wordShare = 4;
 
 import type { MarkdownBlock } from './markdown-blocks';
 
@@ -115,7 +121,7 @@ const cutWindow = 64;
 
 /**
  * `text` cut into pieces of about `size` characters (at most twice that), each ending at a line break where
- * there is one, else, a quarter as long, at a space. Where a piece ends is decided by the characters just before the break,
+ * there is one, else at a space, about four times as long, else at twice the size. Where a piece ends is decided by the characters just before the break,
  * not by where the piece began: an edit changes the pieces around it, and every later piece stays the
  * same, so the page keeps the rest of the text as it is laid out.
  */
@@ -151,34 +157,34 @@ function separatorFinder(text: string): Finder {
 }
 
 function pieceEnd(text: string, start: number, size: number, find: Finder): number {
-  // No smaller than a grapheme cluster may be long.
-  const inLine = Math.max(Math.floor(size / inLineShare), Math.min(size, cutWindow));
   const lineEnd = find('\n', start);
   const reach = lineEnd === -1 ? Infinity : lineEnd + 1 - start;
-  // A piece going on from inside a line ends with that line where it can: lines after it are a block.
-  if (start > 0 && text.charCodeAt(start - 1) !== 0x0a && reach <= 2 * inLine) return lineEnd + 1;
-  if (reach <= 2 * inLine) {
-    // The rest of the text is one piece where it is short, unless it ends in a long line, cut as any other.
-    const atLine = cutAt(text, start, size, '\n', find, 2 * inLine);
-    if (atLine !== null) return atLine;
+  if (reach <= 2 * size) {
+    // A piece going on from inside a line ends with that line: the lines after it are a block.
+    if (start > 0 && text.charCodeAt(start - 1) !== 0x0a) return lineEnd + 1;
+    // Lines, as far as one too long to end a piece. The rest of the text is one piece where it is short,
+    // unless it ends in a long line, cut as any other.
+    return cutAt(text, start, size, '\n', find, text.length, 2 * size) ?? lineEnd + 1;
   }
-  return cutAt(text, start, inLine, ' ', find, Infinity) ?? clusterStart(text, Math.min(text.length, start + 2 * inLine), start);
+  // Inside a long line, which ends where the search ends.
+  const end = lineEnd === -1 ? text.length : lineEnd;
+  return cutAt(text, start, wordShare * size, ' ', find, end, 2 * size) ?? clusterStart(text, start + 2 * size, start);
 }
 
 /**
- * Where a piece from `start` ends at `separator`: after one between half and twice `size` characters on
- * that the characters before it choose, else after the last one there; at the end of the text where the
- * rest is no longer than that and no more than `tail` characters follow its last line break. Null where it
- * does not end there.
+ * Where a piece from `start` ends at `separator`, before `end`: after one between half and twice `size`
+ * characters on that the characters before it choose, else after the last one there; at the end of the
+ * text where the rest is no longer than that and no more than `tail` characters follow its last line
+ * break. Null where it does not end there.
  */
-function cutAt(text: string, start: number, size: number, separator: string, find: Finder, tail: number): number | null {
-  const limit = Math.min(text.length, start + 2 * size);
+function cutAt(text: string, start: number, size: number, separator: string, find: Finder, end: number, tail: number): number | null {
+  const limit = Math.min(end, start + 2 * size);
   let last = -1;
   for (let at = find(separator, start + (size >> 1)); at !== -1 && at < limit; at = find(separator, at + 1)) {
     if (windowHash(text, Math.max(start, at - cutWindow), at) % cutSpread === 0) return clusterStart(text, at + 1, start);
     last = at;
   }
-  if (limit === text.length && (tail === Infinity || text.length - Math.max(start, text.lastIndexOf('\n') + 1) <= tail)) return limit;
+  if (limit === text.length && text.length - Math.max(start, text.lastIndexOf('\n') + 1) <= tail) return limit;
   return last === -1 ? null : clusterStart(text, last + 1, start);
 }
 
