@@ -88,8 +88,12 @@ function edgeMargin(holder: HTMLElement, edge: 'top' | 'bottom'): number {
   return largest + smallest;
 }
 
-/** About how much new HTML one frame shows: parsing and laying out more takes a slow machine past a frame. */
-export const previewHtmlPerFrame = 16 * 1024;
+/**
+ * About how much new HTML one frame shows: parsing and laying out more takes a slow machine past a frame.
+ * In split view the code editor's own work shares the frame: the web view laid out 16 KiB of a text shown
+ * plain in about 100 ms, beside the editor's 40-60 ms in the frames showing a document it opened.
+ */
+export const previewHtmlPerFrame = 4 * 1024;
 
 /** More pieces than this to take out of the page go in one step, with the rest put back. */
 const maxSingleRemovals = 16;
