@@ -30,7 +30,7 @@ function escapeHtml(text: string): string {
  * ends inside a line is inline content, showing no break where it meets the next. One of whole lines (it
  * starts a line, and ends with a line break or the text) is a block of its own, shown the same: the page
  * lays out a block's lines alone, but those of all the inline content standing together at any change in
- * it, which cost a change in 9 KiB of table rows 60-200 ms of layout, against 7-10 as a block.
+ * it: a character added at the end of 9 KiB of table rows cost 160-200 ms of layout inline, 7 as a block.
  */
 function plainPieceHtml(piece: string, shape: PieceShape): string {
   const flow = wholeLines(piece, shape) ? '' : ` ${previewFlowClass}`;
