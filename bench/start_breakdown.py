@@ -135,7 +135,9 @@ def main():
     print(f'start breakdown: {os.cpu_count()} CPUs, load {read("/proc/loadavg")}', flush=True)
     try:
         for rep in range(args.reps):
-            for a in apps:
+            # every other repetition in the reverse order, so that a drift of the machine's state over a run
+            # weighs on every app alike
+            for a in (apps if rep % 2 == 0 else apps[::-1]):
                 for d in labels:
                     r = one(peers, meter_cls, a, docs[d], d, log_dir)
                     if r is None:
