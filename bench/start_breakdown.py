@@ -105,7 +105,8 @@ def main():
     ap.add_argument('--docs', default='small')
     ap.add_argument('--reps', type=int, default=3)
     ap.add_argument('--binary', action='append', default=[], metavar='NAME=PATH',
-                    help='one more app: another build of this one, in split view (e.g. the build before a change)')
+                    help='one more app: another build of this one, in split view (e.g. the build before a change); '
+                         'a name ending in -editor starts it in the editor view')
     ap.add_argument('--app-env', action='append', default=[], metavar='APP:NAME=VALUE',
                     help='set in the environment of one app only (e.g. a script engine option to try)')
     ap.add_argument('--env', action='append', default=[], metavar='NAME=VALUE',
@@ -118,7 +119,8 @@ def main():
                                     view='bare web view, about:blank')
     for named in args.binary:
         name, path = named.split('=', 1)
-        peers.APPS[name] = dict(peers.APPS['ruvo'], argv=[os.path.abspath(path)])
+        like = 'ruvo-editor' if name.endswith('-editor') else 'ruvo'
+        peers.APPS[name] = dict(peers.APPS[like], argv=[os.path.abspath(path)])
     for cfg in peers.APPS.values():
         cfg['env'] = {**cfg['env'], **extra_env}
     for spec in args.app_env:
