@@ -1,6 +1,7 @@
 // The benchmark's reference: a bare WebKitGTK window that loads the same embedded user interface
 // through a minimal scheme handler, and reports when the page has loaded. It paints the way the app does
 // on this machine (on the CPU where no GPU can composite), so that the two are compared like for like.
+// `--uri=URI` loads that page instead (e.g. about:blank, the engine's own floor); other arguments are ignored.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <time.h>
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "shell/compositing.hpp"
 
@@ -46,6 +48,11 @@ void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 
 int main(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) return 1;
+  std::string uri = "ruvo-app://localhost/";
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg.starts_with("--uri=")) uri = arg.substr(6);
+  }
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "ruvo-app", serve, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -59,7 +66,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "ruvo-app://localhost/");
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), uri.c_str());
   g_unix_signal_add(
       SIGTERM,
       [](gpointer) -> gboolean {

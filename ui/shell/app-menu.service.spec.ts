@@ -9,6 +9,11 @@ import { ShellApi } from './shell-api';
 /** The shell's menu calls; each enabled-state call waits until the test lets the calls go on. */
 class FakeMenuShell {
   readonly enabledCalls: [string, boolean][] = [];
+  /** Every part made, the parts each menu or submenu holds, the menus installed and the parts released. */
+  readonly parts: number[] = [];
+  readonly heldBy = new Map<number, readonly number[]>();
+  readonly installed: number[] = [];
+  readonly released: number[] = [];
   private readonly ids = new Map<number, string>();
   private nextRid = 0;
   private held: (() => void)[] = [];
@@ -17,10 +22,10 @@ class FakeMenuShell {
     menuItem: async (options: { id: string }) => this.made(options.id),
     menuPredefined: async () => this.made(''),
     menuSeparator: async () => this.made(''),
-    menuSubmenu: async () => this.made(''),
-    menu: async () => this.made(''),
-    menuSetAsAppMenu: async () => undefined,
-    closeResource: async () => undefined,
+    menuSubmenu: async (_text: string, items: readonly number[]) => this.holding(items),
+    menu: async (items: readonly number[]) => this.holding(items),
+    menuSetAsAppMenu: async (rid: number) => void this.installed.push(rid),
+    closeResource: async (rid: number) => void this.released.push(rid),
     menuSetEnabled: (rid: number, enabled: boolean) =>
       new Promise<void>((resolve) =>
         this.held.push(() => {
@@ -48,9 +53,21 @@ class FakeMenuShell {
     for (const call of calls) call();
   }
 
+  /** The parts a menu holds, with itself: what releasing it frees. */
+  tree(rid: number): number[] {
+    return [rid, ...(this.heldBy.get(rid) ?? []).flatMap((item) => this.tree(item))];
+  }
+
+  private holding(items: readonly number[]): number {
+    const rid = this.made('');
+    this.heldBy.set(rid, items);
+    return rid;
+  }
+
   private made(id: string): number {
     const rid = ++this.nextRid;
     this.ids.set(rid, id);
+    this.parts.push(rid);
     return rid;
   }
 }
@@ -100,6 +117,27 @@ describe('AppMenuService', () => {
       expect(calls).toEqual(ran);
     });
   }
+
+  it('stops a build once a newer one has begun, and releases every part it made', async () => {
+    const shell = new FakeMenuShell();
+    const menu = menuService(shell);
+    const lists = { recentFiles: [], recentFolders: [] };
+    const alone = menu.install({} as MenuHandlers, lists, 'en');
+    await shell.drain();
+    await alone;
+    const oneBuild = shell.parts.length;
+    shell.parts.length = 0;
+    // At start the first build is under way when a document's open changes the recent lists.
+    const first = menu.install({} as MenuHandlers, lists, 'en');
+    const second = menu.install({} as MenuHandlers, { recentFiles: ['/d/a.md'], recentFolders: [] }, 'en');
+    await shell.drain();
+    await Promise.all([first, second]);
+    expect(shell.parts.length).toBeLessThan(oneBuild + oneBuild / 4);
+    const kept = shell.tree(shell.installed[shell.installed.length - 1]);
+    const freed = new Set(shell.released.flatMap((rid) => shell.tree(rid)));
+    expect(shell.parts.filter((rid) => !kept.includes(rid) && !freed.has(rid))).toEqual([]);
+    expect(kept.some((rid) => freed.has(rid))).toBe(false);
+  });
 
   it('never sets an item back to an older state once a newer one was received', async () => {
     const shell = new FakeMenuShell();

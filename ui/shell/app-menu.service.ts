@@ -36,22 +36,43 @@ export class AppMenuService {
   /** The items that carry a key; their keys do not depend on the recent lists or the language. */
   private keyed: readonly KeyedItem[] | null = null;
 
-  /** Builds the whole menu in `language` and installs it, unless a newer build or `dispose` came meanwhile. */
+  /**
+   * Builds the whole menu in `language` and installs it. A newer build or `dispose` stops it before its next
+   * part: the parts it made and no menu holds yet are released (at start an open changes the recent lists
+   * while the first build is under way, and two builds sent their parts to the shell side by side).
+   */
   async install(handlers: MenuHandlers, recent: RecentLists, language: string): Promise<void> {
     if (!this.desktop.isDesktop) return;
     const version = ++this.installVersion;
     const t = (key: string): string => this.transloco.translate(key, {}, language);
     const refs = new Map<ChangeableItem, number>();
-    const create = async (entry: MenuEntry): Promise<number> => {
+    /** The parts made so far that no submenu holds. */
+    const loose: number[] = [];
+    const made = (rid: number): number => {
+      loose.push(rid);
+      return rid;
+    };
+    const held = (items: readonly number[]): void => {
+      for (const item of items) loose.splice(loose.lastIndexOf(item), 1);
+    };
+    const create = async (entry: MenuEntry): Promise<number | null> => {
+      if (this.installVersion !== version) return null;
       switch (entry.kind) {
         case 'separator':
-          return this.shell.menuSeparator();
+          return made(await this.shell.menuSeparator());
         case 'predefined':
-          return this.shell.menuPredefined(entry.item, entry.text, entry.aboutName);
+          return made(await this.shell.menuPredefined(entry.item, entry.text, entry.aboutName));
         case 'submenu': {
           const items: number[] = [];
-          for (const child of entry.items) items.push(await create(child));
-          return this.shell.menuSubmenu(entry.text, items);
+          for (const child of entry.items) {
+            const rid = await create(child);
+            if (rid === null) return null;
+            items.push(rid);
+          }
+          if (this.installVersion !== version) return null;
+          const rid = await this.shell.menuSubmenu(entry.text, items);
+          held(items);
+          return made(rid);
         }
         case 'item': {
           const run = entry.run;
@@ -61,7 +82,7 @@ export class AppMenuService {
             ...(entry.accelerator === undefined ? {} : { accelerator: entry.accelerator }),
             ...(entry.enabled === undefined ? {} : { enabled: entry.enabled }),
           };
-          const rid = await this.shell.menuItem(options, () => run?.(handlers));
+          const rid = made(await this.shell.menuItem(options, () => run?.(handlers)));
           const name = changeableItemOf(entry.id);
           if (name !== undefined) refs.set(name, rid);
           return rid;
@@ -69,7 +90,15 @@ export class AppMenuService {
       }
     };
     const top: number[] = [];
-    for (const submenu of appMenuLayout(recent, t)) top.push(await create(submenu));
+    for (const submenu of appMenuLayout(recent, t)) {
+      const rid = await create(submenu);
+      if (rid === null) break;
+      top.push(rid);
+    }
+    if (this.installVersion !== version) {
+      for (const rid of loose) await this.release(rid);
+      return;
+    }
     const menu = await this.shell.menu(top);
     if (this.installVersion !== version) {
       await this.release(menu);

@@ -11,6 +11,7 @@ import { WorkspaceStore } from '../workspace/workspace.store';
 import { DesktopBridge } from './desktop-bridge';
 import { AppMenuService } from './app-menu.service';
 import { RootComponent } from './root.component';
+import { StartUpState } from './start-up-state';
 import { startApplication } from './start-application';
 import { SystemOpenService } from './system-open.service';
 import { WindowService } from './window.service';
@@ -195,6 +196,19 @@ describe('RootComponent', () => {
     TestBed.resetTestingModule();
     const browser = await mount(false);
     expect(browser.guard.decide).toBeNull();
+  });
+
+  it('ends the start-up inside the shell after its steps, also when one of them failed', async () => {
+    const ended = async () => {
+      const settled = TestBed.inject(StartUpState).settled.then(() => true);
+      return Promise.race([settled, new Promise((resolve) => setTimeout(() => resolve(false), 500))]);
+    };
+    await mount(true);
+    expect(await ended()).toBe(true);
+    TestBed.resetTestingModule();
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await mount(true, false, new Error('no guard'));
+    expect(await ended()).toBe(true);
   });
 
   it('restores the session inside the shell once the close guard is installed, and not in a browser', async () => {

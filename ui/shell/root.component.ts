@@ -23,6 +23,7 @@ import { DesktopBridge } from './desktop-bridge';
 import { ImeState, imeCheck, imeCompositionEnded, imeCompositionStarted, imeIdle } from './ime-guard';
 import { targetPageOf } from './page-selection';
 import { shortcutOf } from './shortcut-keys';
+import { StartUpState } from './start-up-state';
 import { SystemOpenService } from './system-open.service';
 import { WindowService } from './window.service';
 import { OverlayMarker } from './overlay-marker';
@@ -62,6 +63,8 @@ export class RootComponent implements OnInit, OnDestroy {
   private readonly language = inject(LanguageService);
   private readonly menu = inject(AppMenuService);
   private readonly systemOpen = inject(SystemOpenService);
+  /** Ends the start-up inside the shell: begun with the page, so that the first navigation already waits. */
+  private readonly endStartUp = this.desktop.isDesktop ? inject(StartUpState).begin() : () => undefined;
   private readonly navigated = toSignal(this.router.events.pipe(filter((event) => event instanceof NavigationEnd)));
 
   private unlistenClose: (() => void) | null = null;
@@ -131,11 +134,14 @@ export class RootComponent implements OnInit, OnDestroy {
 
   ngOnInit(): void {
     if (!this.desktop.isDesktop) return;
-    this.startUp().catch((failure: unknown) => console.error('ruvo: start-up stopped:', failure));
+    this.startUp()
+      .catch((failure: unknown) => console.error('ruvo: start-up stopped:', failure))
+      .finally(() => this.endStartUp());
   }
 
   ngOnDestroy(): void {
     this.destroyed = true;
+    this.endStartUp();
     this.unlistenClose?.();
     this.unlistenClose = null;
     this.unlistenSystemOpen?.();
@@ -145,7 +151,8 @@ export class RootComponent implements OnInit, OnDestroy {
 
   /**
    * Inside the shell, each step after the previous one: the close guard, the session restore, the files
-   * handed over by the system (one of them opens in place of the restored session), the update check.
+   * handed over by the system (one of them opens in place of the restored session), the update check; the
+   * start-up ends once the file handed over has opened.
    */
   private async startUp(): Promise<void> {
     const unlisten = await this.windowService.installCloseGuard(() => this.coordinator.handleWindowCloseRequest());
@@ -153,10 +160,15 @@ export class RootComponent implements OnInit, OnDestroy {
     this.unlistenClose = unlisten;
     await this.coordinator.restoreSessionOnStartup();
     if (this.destroyed) return;
-    const unlistenOpen = await this.systemOpen.install((path) => void this.coordinator.openRecentFile(path));
+    let opening: Promise<void> = Promise.resolve();
+    const unlistenOpen = await this.systemOpen.install((path) => {
+      opening = this.coordinator.openRecentFile(path);
+    });
     if (this.destroyed) return unlistenOpen();
     this.unlistenSystemOpen = unlistenOpen;
     if (this.settings.checkUpdatesEnabled()) void this.updates.checkOnStartup();
+    // A file handed over opens in place of the page the start-up would show first.
+    await opening;
   }
 
   onCompositionStart(): void {

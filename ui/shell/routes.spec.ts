@@ -1,11 +1,12 @@
 import { TestBed } from '@angular/core/testing';
-import { Router, provideRouter } from '@angular/router';
+import { NavigationEnd, Router, provideRouter } from '@angular/router';
 import { RouterTestingHarness } from '@angular/router/testing';
 import { provideTransloco } from '@jsverse/transloco';
 
 import { WorkspaceStore } from '../workspace/workspace.store';
 import { RootComponent } from './root.component';
 import { routes } from './routes';
+import { StartUpState } from './start-up-state';
 
 type Arrange = (workspace: WorkspaceStore) => void;
 const nothingOpen: Arrange = () => undefined;
@@ -37,6 +38,35 @@ describe('the routes and their guards', () => {
       const harness = await RouterTestingHarness.create();
       await harness.navigateByUrl(c.address);
       expect(TestBed.inject(Router).url).toBe(c.expected);
+    });
+  }
+});
+
+describe('the welcome page during the start-up', () => {
+  const cases: { name: string; during: Arrange; expected: string }[] = [
+    { name: 'a start-up that opens nothing shows the welcome page once it has ended', during: nothingOpen, expected: '/welcome' },
+    { name: 'a start-up that opens a document shows it without the welcome page first', during: documentOpen, expected: '/editor' },
+  ];
+  for (const c of cases) {
+    it(c.name, async () => {
+      configure();
+      const router = TestBed.inject(Router);
+      const shown: string[] = [];
+      router.events.subscribe((event) => {
+        if (event instanceof NavigationEnd) shown.push(event.urlAfterRedirects);
+      });
+      const end = TestBed.inject(StartUpState).begin();
+      const harness = await RouterTestingHarness.create();
+      const first = harness.navigateByUrl('/');
+      // Unheld, the welcome page would be shown well within this time.
+      await Promise.race([first, new Promise((resolve) => setTimeout(resolve, 300))]);
+      expect(shown).toEqual([]);
+      c.during(TestBed.inject(WorkspaceStore));
+      if (c.expected !== '/welcome') await router.navigateByUrl(c.expected);
+      end();
+      await first;
+      expect(router.url).toBe(c.expected);
+      expect(shown).toEqual([c.expected]);
     });
   }
 });

@@ -1,10 +1,11 @@
 import { Routes } from '@angular/router';
 
-import { hasDocumentGuard, hasWorkspaceGuard } from './guards';
+import { hasDocumentGuard, hasWorkspaceGuard, startUpSettledGuard } from './guards';
 
 export const routes: Routes = [
   {
     path: 'welcome',
+    canActivate: [startUpSettledGuard],
     loadComponent: () => import('./pages/welcome-page.component').then((m) => m.WelcomePageComponent),
   },
   {
