@@ -126,6 +126,44 @@ describe('the editor, the preview and the viewers', { skip }, () => {
     }
   });
 
+  it('shows what is typed in the nodes of the lines already shown, a line added and taken out again with its number', async () => {
+    // The web view repaints all of a box whose children change: a line drawn as a new node in place of the
+    // old one repainted every line in view, on every key.
+    const lineTexts = () =>
+      [...document.querySelectorAll('[data-pane="editor"] .view-lines > .view-line')]
+        .sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top))
+        .map((line) => line.textContent.replace(/\u00a0/g, ' '));
+    const numbers = () =>
+      [...document.querySelectorAll('[data-pane="editor"] .margin-view-overlays .line-numbers')].map((n) => n.textContent).sort((a, b) => a - b);
+    await s.run(() => {
+      window.__shownNodes = [
+        ...document.querySelectorAll('[data-pane="editor"] .view-lines > .view-line, [data-pane="editor"] .margin-view-overlays > div'),
+      ];
+    });
+    const before = await s.run(lineTexts);
+    assert.equal(before[0], '# Titleabcde');
+    await pressKeysInWindow(app, 'ctrl+Home', 'End', { type: 'Z' });
+    await s.waitFor(() => document.querySelector('[data-pane="editor"] .view-lines')?.textContent.includes('TitleabcdeZ'), 'the key in its line');
+    assert.deepEqual(
+      await s.run(() => window.__shownNodes.filter((node) => !node.isConnected).length),
+      0,
+      'every line shown before the key is still in the page',
+    );
+    assert.deepEqual(await s.run(lineTexts), ['# TitleabcdeZ', ...before.slice(1)]);
+    const shownNumbers = await s.run(numbers);
+    await pressKeysInWindow(app, 'Return', { type: 'new' });
+    await s.waitFor(() => document.querySelector('[data-pane="editor"] .view-lines')?.textContent.includes('new'), 'the line added');
+    assert.deepEqual((await s.run(lineTexts)).slice(0, before.length + 1), ['# TitleabcdeZ', 'new', ...before.slice(1)]);
+    assert.equal((await s.run(numbers)).length, shownNumbers.length + 1);
+    await pressKeysInWindow(app, ...Array(5).fill('BackSpace'));
+    await s.waitFor(() => {
+      const text = document.querySelector('[data-pane="editor"] .view-lines')?.textContent ?? '';
+      return !text.includes('TitleabcdeZ') && !text.includes('new');
+    }, 'the lines put back');
+    assert.deepEqual(await s.run(lineTexts), before);
+    assert.deepEqual(await s.run(numbers), shownNumbers);
+  });
+
   it("puts a code block's text on the system clipboard with its Copy button", async () => {
     await s.click('[data-pane="preview"] [data-ruvo-copy]');
     await s.waitFor(() => document.querySelector('[data-pane="preview"] [data-ruvo-copy]')?.textContent === 'Copied', 'the copied mark');
