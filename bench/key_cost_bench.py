@@ -6,7 +6,8 @@ process of the app and of its busiest threads printed per key, and the X server'
 Run from the project's root after `make build`:
     bench/key-cost.sh                  (ruvo and ruvo-editor, 3 repetitions each)
 RUVO_KEY_COST_APPS and RUVO_KEY_COST_REPS choose the apps and the repetitions; RUVO_PEERS_BENCH names
-another copy of the peers bench. Prints figures only.
+another copy of the peers bench. A run whose typed text is not in the file after Ctrl+S is left out (the keys
+may have gone elsewhere). Prints figures only.
 """
 import importlib.util
 import os
@@ -85,6 +86,8 @@ def one_run(peers, app, text):
         if quiet is None:
             raise RuntimeError('not quiet after typing')
         after = thread_times(peers.tree(launch.proc.pid))
+        if not saved_with_typed_text(peers, launch):
+            raise RuntimeError('the typed text was not on disk 15 s after Ctrl+S: the keys may have gone elsewhere')
         per_key = 1e-6 / peers.NCHARS
         threads, processes = {}, {}
         for key, ns in after.items():
@@ -97,6 +100,18 @@ def one_run(peers, app, text):
                 'processes': processes, 'threads': threads}
     finally:
         launch.close()
+
+
+def saved_with_typed_text(peers, launch):
+    """Saves with Ctrl+S and answers whether the file on disk then holds the typed text."""
+    launch.key('ctrl+s')
+    end = time.monotonic() + 15
+    while time.monotonic() < end:
+        with open(launch.path, encoding='utf-8', errors='replace') as f:
+            if peers.TYPED in f.read():
+                return True
+        time.sleep(0.1)
+    return False
 
 
 def median_of(runs, pick):
