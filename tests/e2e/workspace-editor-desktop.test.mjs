@@ -26,6 +26,8 @@ function makeProject(home) {
   writeFileSync(join(root, 'doc.md'), '# Title\n\nSome text.\n\n```js\nconst x = 1;\n```\n');
   const sections = Array.from({ length: 400 }, (_, i) => `## Section ${i}\n\nText of section ${i}.\n\n- one\n- two\n\n> quoted ${i}\n`);
   writeFileSync(join(root, 'long.md'), sections.join('\n'));
+  // Ten lines of 79 characters: at the end of the tenth, the editor's page of ten lines holds 799 before the cursor.
+  writeFileSync(join(root, 'wide.md'), `${Array(10).fill('word '.repeat(16).trim()).join('\n')}\n`);
   writeFileSync(join(root, 'pic.png'), png);
   writeFileSync(join(root, 'paper.pdf'), pdf);
   return root;
@@ -126,6 +128,44 @@ describe('the editor, the preview and the viewers', { skip }, () => {
     }
   });
 
+  it('shows what is typed in the nodes of the lines already shown, a line added and taken out again with its number', async () => {
+    // The web view repaints all of a box whose children change: a line drawn as a new node in place of the
+    // old one repainted every line in view, on every key.
+    const lineTexts = () =>
+      [...document.querySelectorAll('[data-pane="editor"] .view-lines > .view-line')]
+        .sort((a, b) => parseFloat(a.style.top) - parseFloat(b.style.top))
+        .map((line) => line.textContent.replace(/\u00a0/g, ' '));
+    const numbers = () =>
+      [...document.querySelectorAll('[data-pane="editor"] .margin-view-overlays .line-numbers')].map((n) => n.textContent).sort((a, b) => a - b);
+    await s.run(() => {
+      window.__shownNodes = [
+        ...document.querySelectorAll('[data-pane="editor"] .view-lines > .view-line, [data-pane="editor"] .margin-view-overlays > div'),
+      ];
+    });
+    const before = await s.run(lineTexts);
+    assert.equal(before[0], '# Titleabcde');
+    await pressKeysInWindow(app, 'ctrl+Home', 'End', { type: 'Z' });
+    await s.waitFor(() => document.querySelector('[data-pane="editor"] .view-lines')?.textContent.includes('TitleabcdeZ'), 'the key in its line');
+    assert.deepEqual(
+      await s.run(() => window.__shownNodes.filter((node) => !node.isConnected).length),
+      0,
+      'every line shown before the key is still in the page',
+    );
+    assert.deepEqual(await s.run(lineTexts), ['# TitleabcdeZ', ...before.slice(1)]);
+    const shownNumbers = await s.run(numbers);
+    await pressKeysInWindow(app, 'Return', { type: 'new' });
+    await s.waitFor(() => document.querySelector('[data-pane="editor"] .view-lines')?.textContent.includes('new'), 'the line added');
+    assert.deepEqual((await s.run(lineTexts)).slice(0, before.length + 1), ['# TitleabcdeZ', 'new', ...before.slice(1)]);
+    assert.equal((await s.run(numbers)).length, shownNumbers.length + 1);
+    await pressKeysInWindow(app, ...Array(5).fill('BackSpace'));
+    await s.waitFor(() => {
+      const text = document.querySelector('[data-pane="editor"] .view-lines')?.textContent ?? '';
+      return !text.includes('TitleabcdeZ') && !text.includes('new');
+    }, 'the lines put back');
+    assert.deepEqual(await s.run(lineTexts), before);
+    assert.deepEqual(await s.run(numbers), shownNumbers);
+  });
+
   it("puts a code block's text on the system clipboard with its Copy button", async () => {
     await s.click('[data-pane="preview"] [data-ruvo-copy]');
     await s.waitFor(() => document.querySelector('[data-pane="preview"] [data-ruvo-copy]')?.textContent === 'Copied', 'the copied mark');
@@ -209,6 +249,41 @@ describe('the editor, the preview and the viewers', { skip }, () => {
       );
     }
     assert.deepEqual(await s.run(() => window.ruvoMixedProbe), []);
+  });
+
+  it('leaves the field that takes the keys as the keys left it while typing after many characters of a page of lines', async () => {
+    // The web view repaints the whole window when the value of the focused field is set: a text before
+    // the cursor cut at exactly 500 characters changed with every key and was written anew each time.
+    // In editor view none of its lines wraps.
+    await openRow(s, join(project, 'wide.md'));
+    await s.click('app-header [data-view="editor"]');
+    await s.waitFor(() => document.querySelector('[data-pane="preview"]') === null, 'the editor view');
+    await s.click('[data-pane="editor"] .monaco-editor .view-lines');
+    await pressKeysInWindow(app, 'ctrl+End', 'BackSpace');
+    await s.waitFor(() => document.activeElement?.tagName === 'TEXTAREA', 'the key field focused');
+    await s.run(() => {
+      const field = document.activeElement;
+      const value = Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value');
+      window.__fieldWrites = [];
+      Object.defineProperty(field, 'value', {
+        configurable: true,
+        get() {
+          return value.get.call(this);
+        },
+        set(text) {
+          window.__fieldWrites.push(text.length);
+          value.set.call(this, text);
+        },
+      });
+    });
+    await pressKeysInWindow(app, { type: 'abc' });
+    await s.waitFor(() => document.querySelector('[data-pane="editor"] .view-lines')?.textContent.includes('wordabc'), 'the keys typed');
+    assert.ok((await s.run(() => document.activeElement.value.length)) > 250, 'the field holds the text before the cursor');
+    assert.deepEqual(await s.run(() => window.__fieldWrites), []);
+    await pressKeysInWindow(app, ...Array(3).fill('BackSpace'), 'Return');
+    await s.waitFor(() => !document.querySelector('[data-pane="editor"] .view-lines')?.textContent.includes('abc'), 'the paragraph put back');
+    await s.click('app-header [data-view="split"]');
+    await s.find('[data-pane="preview"]');
   });
 
   it('shows a PNG file in the image viewer', async () => {
