@@ -9,30 +9,23 @@ RUVO_KEY_COST_APPS and RUVO_KEY_COST_REPS choose the apps and the repetitions; R
 another copy of the peers bench. A run whose typed text is not in the file after Ctrl+S is left out (the keys
 may have gone elsewhere). Prints figures only.
 """
-import importlib.util
 import os
 import statistics
 import sys
 import time
 
-BENCH = os.path.abspath(os.environ.get('RUVO_PEERS_BENCH', os.path.join('..', 'shared', 'bench', 'peers.py')))
+from peerslib import BENCH, load_peers, read_name
+
 APPS = os.environ.get('RUVO_KEY_COST_APPS', 'ruvo,ruvo-editor').split(',')
 REPS = int(os.environ.get('RUVO_KEY_COST_REPS', '3'))
 SHOWN_THREADS = 6
-
-
-def load_peers():
-    spec = importlib.util.spec_from_file_location('peers', BENCH)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
 
 
 def thread_times(pids):
     """{(process name, thread name, tid): CPU ns} of every thread of `pids` now."""
     out = {}
     for pid in pids:
-        process = comm_of(f'/proc/{pid}/comm')
+        process = read_name(f'/proc/{pid}/comm')
         try:
             tids = os.listdir(f'/proc/{pid}/task')
         except OSError:
@@ -43,16 +36,8 @@ def thread_times(pids):
                     ns = int(f.read().split()[0])
             except (OSError, ValueError, IndexError):
                 continue
-            out[(process, comm_of(f'/proc/{pid}/task/{tid}/comm'), int(tid))] = ns
+            out[(process, read_name(f'/proc/{pid}/task/{tid}/comm'), int(tid))] = ns
     return out
-
-
-def comm_of(path):
-    try:
-        with open(path) as f:
-            return f.read().strip()
-    except OSError:
-        return '?'
 
 
 def one_run(peers, app, text):

@@ -15,30 +15,15 @@ quiet: the tree, each process (by its name) and the threads (by name, within the
 least 20 ms.
 """
 import argparse
-import importlib.util
 import os
 import statistics
 import sys
 import time
 
+from peerslib import load_peers, read_name
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-BENCH = os.environ.get('RUVO_PEERS_BENCH', os.path.join(HERE, '..', '..', 'shared', 'bench', 'peers.py'))
 BARE = os.path.abspath(os.path.join(os.environ.get('BUILD_DIR', 'build'), 'ruvo-bench-bare'))
-
-
-def load_peers():
-    spec = importlib.util.spec_from_file_location('peers', BENCH)
-    peers = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(peers)
-    return peers
-
-
-def read(path):
-    try:
-        with open(path) as f:
-            return f.read().strip()
-    except OSError:
-        return '?'
 
 
 def named_meter(peers):
@@ -56,7 +41,7 @@ def named_meter(peers):
             for key in self.seen:
                 if key not in self.names:
                     pid, tid = key
-                    self.names[key] = (read(f'/proc/{pid}/comm'), read(f'/proc/{pid}/task/{tid}/comm'))
+                    self.names[key] = (read_name(f'/proc/{pid}/comm'), read_name(f'/proc/{pid}/task/{tid}/comm'))
             self.history.append((time.monotonic(), dict(self.seen)))
             return total, pids
 
@@ -134,7 +119,7 @@ def main():
     apps = [a for a in args.apps.split(',') if a]
     labels = [d for d in args.docs.split(',') if d]
     runs = {(a, d): [] for a in apps for d in labels}
-    print(f'start breakdown: {os.cpu_count()} CPUs, load {read("/proc/loadavg")}', flush=True)
+    print(f'start breakdown: {os.cpu_count()} CPUs, load {read_name("/proc/loadavg")}', flush=True)
     try:
         for rep in range(args.reps):
             # every other repetition in the reverse order, so that a drift of the machine's state over a run
@@ -150,7 +135,7 @@ def main():
                           + (f' (steady floor {100 * r["floor"]:.1f} %)' if r['floor'] else ''), flush=True)
     finally:
         peers.cleanup_all()
-    print(f'\nmedians of CPU seconds until quiet; load now {read("/proc/loadavg")}')
+    print(f'\nmedians of CPU seconds until quiet; load now {read_name("/proc/loadavg")}')
     for (a, d), rs in runs.items():
         if not rs:
             continue
