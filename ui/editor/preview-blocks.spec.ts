@@ -6,10 +6,10 @@ describe('PreviewBlocks', () => {
   const cases: { name: string; before: string[]; after: string[]; kept: number }[] = [
     { name: 'a first show fills an empty container', before: [], after: ['<p>a</p>\n', '<p>b</p>\n'], kept: 0 },
     {
-      name: 'a changed middle block is replaced and its neighbours kept',
+      name: 'a changed middle block is replaced in its holder and its neighbours kept',
       before: ['<h1>t</h1>\n', '<p>a</p>\n', '<p>b</p>\n'],
       after: ['<h1>t</h1>\n', '<p>a!</p>\n', '<p>b</p>\n'],
-      kept: 2,
+      kept: 3,
     },
     { name: 'a block put first keeps the others', before: ['<p>a</p>\n'], after: ['<p>new</p>\n', '<p>a</p>\n'], kept: 1 },
     { name: 'a block put last keeps the others', before: ['<p>a</p>\n'], after: ['<p>a</p>\n', '<p>new</p>\n'], kept: 1 },
@@ -38,10 +38,10 @@ describe('PreviewBlocks', () => {
       kept: 2,
     },
     {
-      name: 'a block of several elements is replaced whole',
+      name: 'a block of several elements keeps its holder',
       before: ['<p>a</p>\n', '<p>x</p><p>y</p>\n', '<p>c</p>\n'],
       after: ['<p>a</p>\n', '<p>x</p><p>y!</p>\n', '<p>c</p>\n'],
-      kept: 2,
+      kept: 3,
     },
     { name: 'an emptied document clears the container', before: ['<p>a</p>\n'], after: [], kept: 0 },
     {
@@ -73,7 +73,7 @@ describe('PreviewBlocks', () => {
     blocks.show(['<p>a</p>', '<p>b</p>', '<p>c</p>', '<p>d</p>', '', '']);
     const records: MutationRecord[] = [];
     const observer = new MutationObserver((found) => records.push(...found));
-    observer.observe(container, { childList: true });
+    observer.observe(container, { childList: true, subtree: true });
     blocks.show(['<p>a</p>', '<p>b!</p>', '<p>c</p>', '<p>d</p>', '<p>e</p>', '']);
     await Promise.resolve();
     records.push(...observer.takeRecords());
@@ -181,6 +181,46 @@ describe('PreviewBlocks', () => {
       expect(shownHtml(container)).toBe(after.join(''));
     });
   }
+
+  describe('a piece of several blocks, edited', () => {
+    // Paragraphs of 200 characters each, with the line breaks a render puts between blocks.
+    const paragraph = (index: number, text = 'x') => `<p id="p${index}">${text.repeat(200)}</p>\n`;
+    const piece = (count: number, change: (index: number) => string = (index) => paragraph(index)) =>
+      Array.from({ length: count }, (_, index) => change(index)).join('');
+    const edits: { name: string; after: string; replaced: number[] }[] = [
+      { name: 'in a block in the middle', after: piece(40, (index) => paragraph(index, index === 20 ? 'y' : 'x')), replaced: [20] },
+      { name: 'in its first block', after: piece(40, (index) => paragraph(index, index === 0 ? 'y' : 'x')), replaced: [0] },
+      { name: 'in its last block', after: piece(40, (index) => paragraph(index, index === 39 ? 'y' : 'x')), replaced: [39] },
+      { name: 'a block added', after: piece(40, (index) => paragraph(index) + (index === 9 ? '<p>new</p>\n' : '')), replaced: [] },
+      { name: 'a block taken out', after: piece(40, (index) => (index === 9 ? '' : paragraph(index))), replaced: [9] },
+      { name: 'its line break joined to a block', after: piece(40).replace('</p>\n<p id="p10">', '</p><p id="p10">'), replaced: [] },
+    ];
+    for (const { name, after, replaced } of edits) {
+      it(`keeps its holder and the blocks the edit left alone: ${name}`, () => {
+        const container = document.createElement('div');
+        const blocks = new PreviewBlocks(container);
+        const before = piece(40);
+        blocks.show(['<h1>t</h1>\n', before, '<p>end</p>\n']);
+        const holder = container.children[1];
+        const earlier = [...holder.children];
+        blocks.show(['<h1>t</h1>\n', after, '<p>end</p>\n']);
+        expect(shownHtml(container)).toBe(`<h1>t</h1>\n${after}<p>end</p>\n`);
+        expect(container.children[1]).toBe(holder);
+        const gone = earlier.flatMap((element, index) => (holder.contains(element) ? [] : [index]));
+        expect(gone).toEqual(replaced);
+      });
+    }
+
+    it('between two pieces that swapped places is parsed anew', () => {
+      const container = document.createElement('div');
+      const blocks = new PreviewBlocks(container);
+      const [a, b, c] = ['a', 'b', 'c'].map((text) => piece(30, (index) => paragraph(index, text)));
+      blocks.show([a, b, c]);
+      const edited = b.replace('b', 'B');
+      blocks.show([c, edited, a]);
+      expect(shownHtml(container)).toBe(c + edited + a);
+    });
+  });
 
   it('a kept block keeps what was done to its elements', () => {
     const container = document.createElement('div');

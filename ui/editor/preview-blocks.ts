@@ -577,7 +577,7 @@ export class PreviewBlocks {
     const marks = head === old.length ? [] : this.marksInView();
     const wanted = blocks.slice(head, blocks.length - tail);
     const sizeOf = (index: number) => (head + index < fromRender ? (sizes[head + index] ?? 0) : 0);
-    const { middle, stay } = this.match(before, wanted, sizeOf);
+    const { middle, stay, patched } = this.match(before, wanted, sizeOf);
     const used = new Set(middle);
     const dropped = before.filter((block) => standing(block) && !used.has(block));
     const shown = [...old.slice(0, head), ...middle, ...kept];
@@ -601,7 +601,7 @@ export class PreviewBlocks {
     // A piece kept from an earlier render shows the same fences, as numbered now.
     for (const block of shown.slice(0, fromRender)) block.codes = codes;
     this.shown = shown;
-    this.keepInView(marks, middle.filter((block) => !stay.has(block)));
+    this.keepInView(marks, middle.filter((block) => !stay.has(block) || patched.has(block)));
   }
 
   /**
@@ -692,7 +692,8 @@ export class PreviewBlocks {
     before: ShownBlock[],
     wanted: readonly string[],
     sizeOf: (index: number) => number,
-  ): { middle: ShownBlock[]; stay: Set<ShownBlock> } {
+  ): { middle: ShownBlock[]; stay: Set<ShownBlock>; patched: Set<ShownBlock> } {
+    const patched = new Set<ShownBlock>();
     const positions = new Map<string, number[]>();
     before.forEach((block, at) => {
       // Pieces that show nothing have nothing in the page to keep.
@@ -712,6 +713,7 @@ export class PreviewBlocks {
       stay.add(before[at]);
       return before[at];
     });
+    const inOrder = this.betweenStaying(inPlace, before);
     const middle = inPlace.map((block, index) => {
       if (block) return block;
       const at = positions.get(wanted[index])?.find((position) => !taken.has(position));
@@ -719,13 +721,77 @@ export class PreviewBlocks {
         // A piece replacing one as far out of the page, in a document of as many pieces, stays out in its
         // place until the view comes near it: the view does not move, and the page lays none of it out.
         const replaced = before.length === wanted.length && !taken.has(index) ? before[index] : undefined;
+        if (replaced && inOrder(index) && this.patch(replaced, wanted[index], sizeOf(index))) {
+          taken.add(index);
+          stay.add(replaced);
+          patched.add(replaced);
+          return replaced;
+        }
         const farAs = replaced ? this.standIn(replaced, wanted[index]) : this.alike(before, wanted, index, sizeOf(index));
         return this.parse(wanted[index], farAs, sizeOf(index));
       }
       taken.add(at);
       return before[at];
     });
-    return { middle, stay };
+    return { middle, stay, patched };
+  }
+
+  /**
+   * Whether the shown piece at `index` stands between the pieces kept in place before it and after it
+   * (`inPlace`, by the index of the piece each shows): patched where it stands, it is then in order.
+   */
+  private betweenStaying(inPlace: readonly (ShownBlock | null)[], before: readonly ShownBlock[]): (index: number) => boolean {
+    const at = new Map(before.map((block, position) => [block, position]));
+    const positions = inPlace.map((block) => (block ? at.get(block)! : null));
+    const lastBefore: number[] = [];
+    let last = -1;
+    for (const position of positions) {
+      lastBefore.push(last);
+      if (position !== null) last = position;
+    }
+    const firstAfter: number[] = new Array(positions.length);
+    let first = Infinity;
+    for (let index = positions.length - 1; index >= 0; index--) {
+      firstAfter[index] = first;
+      if (positions[index] !== null) first = positions[index]!;
+    }
+    return (index) => lastBefore[index] < index && index < firstAfter[index];
+  }
+
+  /**
+   * Makes the shown piece `block`, in the page, show `html` in place: the nodes its holder has at the start
+   * and at the end alike in both stay as they are, and only those between are replaced. A holder put in the
+   * container has the web view match the style of every piece beside it again (25-75 ms beside a few hundred
+   * spacers, for a piece of 2 KiB), a block put in a holder that of a few blocks (5 ms). What the holder
+   * shows is what parsing `html` into it gives. Answers whether it was patched.
+   */
+  private patch(block: ShownBlock, html: string, size: number): boolean {
+    const element = block.element;
+    if (!element || block.spacer || block.flows || html.startsWith(unrenderedMark)) return false;
+    const fresh = this.container.ownerDocument.createElement('div');
+    fresh.innerHTML = html;
+    if (fresh.childElementCount === 1 && fresh.firstElementChild!.classList.contains(previewFlowClass)) return false;
+    const old = element.childNodes;
+    const now = fresh.childNodes;
+    let head = 0;
+    while (head < old.length && head < now.length && old[head].isEqualNode(now[head])) head++;
+    let tail = 0;
+    while (
+      tail < old.length - head &&
+      tail < now.length - head &&
+      old[old.length - 1 - tail].isEqualNode(now[now.length - 1 - tail])
+    ) {
+      tail++;
+    }
+    const end = old[old.length - tail] ?? null;
+    for (let count = old.length - head - tail; count > 0; count--) old[head].remove();
+    const range = this.container.ownerDocument.createRange();
+    range.setStart(fresh, head);
+    range.setEnd(fresh, now.length - tail);
+    element.insertBefore(range.extractContents(), end);
+    block.html = html;
+    block.size = size;
+    return true;
   }
 
   /**
