@@ -68,6 +68,18 @@ const standing = (block: ShownBlock): HTMLElement | null => block.spacer ?? bloc
  * The margin a piece's holder shows at one edge: those of its first (or last) blocks, which meet across
  * the holder as long as nothing at that edge, a border or padding, holds them apart.
  */
+/**
+ * How many items two lists of `oldLength` and `nowLength` items have `alike` (by their indices in each) at
+ * their start, and how many more at their end.
+ */
+function sharedEnds(oldLength: number, nowLength: number, alike: (was: number, is: number) => boolean): { head: number; tail: number } {
+  let head = 0;
+  while (head < oldLength && head < nowLength && alike(head, head)) head++;
+  let tail = 0;
+  while (tail < oldLength - head && tail < nowLength - head && alike(oldLength - 1 - tail, nowLength - 1 - tail)) tail++;
+  return { head, tail };
+}
+
 function edgeMargin(holder: HTMLElement, edge: 'top' | 'bottom'): number {
   const view = holder.ownerDocument.defaultView!;
   let largest = 0;
@@ -562,16 +574,7 @@ export class PreviewBlocks {
    */
   private showAll(blocks: readonly string[], codes: readonly string[], fromRender: number, sizes: readonly number[]): void {
     const old = this.shown;
-    let head = 0;
-    while (head < old.length && head < blocks.length && old[head].html === blocks[head]) head++;
-    let tail = 0;
-    while (
-      tail < old.length - head &&
-      tail < blocks.length - head &&
-      old[old.length - 1 - tail].html === blocks[blocks.length - 1 - tail]
-    ) {
-      tail++;
-    }
+    const { head, tail } = sharedEnds(old.length, blocks.length, (was, is) => old[was].html === blocks[is]);
     const kept = old.slice(old.length - tail);
     const before = old.slice(head, old.length - tail);
     const marks = head === old.length ? [] : this.marksInView();
@@ -773,16 +776,7 @@ export class PreviewBlocks {
     if (fresh.childElementCount === 1 && fresh.firstElementChild!.classList.contains(previewFlowClass)) return false;
     const old = element.childNodes;
     const now = fresh.childNodes;
-    let head = 0;
-    while (head < old.length && head < now.length && old[head].isEqualNode(now[head])) head++;
-    let tail = 0;
-    while (
-      tail < old.length - head &&
-      tail < now.length - head &&
-      old[old.length - 1 - tail].isEqualNode(now[now.length - 1 - tail])
-    ) {
-      tail++;
-    }
+    const { head, tail } = sharedEnds(old.length, now.length, (was, is) => old[was].isEqualNode(now[is]));
     const end = old[old.length - tail] ?? null;
     for (let count = old.length - head - tail; count > 0; count--) old[head].remove();
     const range = this.container.ownerDocument.createRange();

@@ -121,9 +121,10 @@ const cutWindow = 64;
 
 /**
  * `text` cut into pieces of about `size` characters (at most twice that), each ending at a line break where
- * there is one, else at a space, about four times as long, else at twice the size. Where a piece ends is decided by the characters just before the break,
- * not by where the piece began: an edit changes the pieces around it, and every later piece stays the
- * same, so the page keeps the rest of the text as it is laid out.
+ * there is one, else at a space, about four times as long, else at twice the size. Where a piece ends is
+ * decided by the characters just before the break, not by where the piece began: an edit changes the
+ * pieces around it, and every later piece stays the same, so the page keeps the rest of the text as it is
+ * laid out.
  */
 export function plainPieces(text: string, size = plainPieceSize): string[] {
   return [...cutPlain(text, size)];
