@@ -1,6 +1,6 @@
 import { TestBed } from '@angular/core/testing';
 
-import { LineWrap, WrapSettings, wrapLine } from './line-wrap';
+import { LineWrap, WrapSettings, keepsWholeColumns, wrapLine } from './line-wrap';
 import { longLine } from './long-line-wrap';
 import { MonacoLoader } from './monaco-loader';
 
@@ -114,6 +114,27 @@ describe('wrapLine', () => {
       }
     });
   }
+
+  it('tells whole columns after an edit from what the edit put in', () => {
+    const settings: WrapSettings = { tabSize: 2, wrappingColumn: 20, fullWidthColumns: 13 / 8, wrappingIndent: 1, keepAll: false, classOf: () => 0 };
+    const text = 'ab cd ef '.repeat(50);
+    const before = { text, wrap: wrapLine(text, settings)! };
+    const table: [string, WrapSettings, boolean][] = [
+      ['words put in', settings, true],
+      ['日本 put in', settings, false],
+      ['a control \u0001 put in', settings, false],
+      ['日本 put in at a whole full width', { ...settings, fullWidthColumns: 2 }, true],
+    ];
+    expect(before.wrap.wholeColumns).toBe(true);
+    for (const [inserted, chosen, whole] of table) {
+      const edited = text.slice(0, 200) + inserted + text.slice(200);
+      expect(keepsWholeColumns(edited, chosen, before), inserted).toBe(whole);
+    }
+    const cjk = text + '日本';
+    const fractional = { text: cjk, wrap: wrapLine(cjk, settings)! };
+    expect(fractional.wrap.wholeColumns).toBe(false);
+    expect(keepsWholeColumns(cjk.slice(0, -2), settings, fractional)).toBe(false);
+  });
 
   it('leaves a line that fits, or one of a wrapping column of -1, unbroken', () => {
     const settings: WrapSettings = { tabSize: 2, wrappingColumn: 80, fullWidthColumns: 2, wrappingIndent: 1, keepAll: false, classOf: () => 0 };

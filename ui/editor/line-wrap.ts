@@ -112,6 +112,19 @@ function longestSame(limit: number, same: (from: number, to: number) => boolean)
   return known;
 }
 
+/**
+ * Whether every character of an edited line is a whole number of columns wide, from its wrap before the
+ * edit: only what the edit put in is looked at. A line that had a character of a fractional width counts
+ * as having one still.
+ */
+export function keepsWholeColumns(text: string, settings: WrapSettings, before: WrappedLine): boolean {
+  if (Number.isInteger(settings.fullWidthColumns)) return true;
+  if (!before.wrap.wholeColumns) return false;
+  const start = sharedStart(before.text, text);
+  const end = sharedEnd(before.text, text, Math.min(before.text.length, text.length) - start);
+  return hasWholeColumns(text.slice(start, text.length - end), settings);
+}
+
 /** How many characters two texts share at their start. */
 export function sharedStart(a: string, b: string): number {
   return longestSame(Math.min(a.length, b.length), (from, to) => a.substring(from, to) === b.substring(from, to));

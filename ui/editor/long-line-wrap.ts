@@ -1,4 +1,4 @@
-import { LineWrap, WrapSettings, WrappedLine, hasWholeColumns, wrapEdited } from './line-wrap';
+import { LineWrap, WrapSettings, WrappedLine, hasWholeColumns, keepsWholeColumns, wrapEdited } from './line-wrap';
 
 /** A line at least this long is wrapped again from its wrap before an edit; shorter ones by the library alone. */
 export const longLine = 16 * 1024;
@@ -101,9 +101,13 @@ export function wrapLongLinesIncrementally(factoryClass: LineBreaksFactoryClass,
       addRequest: (text, injected, previous) => requests.push({ text, injected, previous }),
       finalize: () => {
         // A long line edited is wrapped here where its earlier wrap serves; every other line by the library.
-        const answers = requests.map(({ text, injected, previous }) => {
-          if (text.length < longLine || (injected && injected.length > 0) || previous) return undefined;
-          const before = wraps.find((entry) => entry.settings === named && sameLine(entry.text, text));
+        const befores = requests.map(({ text, injected, previous }) =>
+          text.length < longLine || (injected && injected.length > 0) || previous
+            ? undefined
+            : wraps.find((entry) => entry.settings === named && sameLine(entry.text, text)),
+        );
+        const answers = requests.map(({ text }, at) => {
+          const before = befores[at];
           const wrap = before && wrapEdited(text, settings, before, rewrapBudget);
           if (wrap === undefined) return undefined;
           if (wrap) keep(text, wrap);
@@ -119,13 +123,15 @@ export function wrapLongLinesIncrementally(factoryClass: LineBreaksFactoryClass,
           if (answer !== undefined) return answer;
           const projection = wrapped[next++];
           const { text, injected } = requests[at];
-          // A long line the library wrapped is kept for its next edit.
+          // A long line the library wrapped is kept for its next edit; what an edit put in is looked at for
+          // characters of a fractional width, not the whole line again (8 ms for 2 MiB).
           if (projection && text.length >= longLine && !(injected && injected.length > 0)) {
+            const before = befores[at];
             keep(text, {
               breaks: projection.breakOffsets.slice(),
               columns: projection.breakOffsetsVisibleColumn.slice(),
               indent: projection.wrappedTextIndentLength,
-              wholeColumns: hasWholeColumns(text, settings),
+              wholeColumns: before ? keepsWholeColumns(text, settings, before) : hasWholeColumns(text, settings),
             });
           }
           return projection;
