@@ -2,6 +2,7 @@ import { DOCUMENT, Injectable, inject } from '@angular/core';
 import type * as Monaco from 'monaco-editor';
 
 import { darkEditorTheme, darkEditorThemeName, lightEditorTheme, lightEditorThemeName } from './editor-themes';
+import { LineBreaksFactoryClass, ProjectionClass, wrapLongLinesIncrementally } from './long-line-wrap';
 
 /** The editor namespace, as the library's `editor.main` module publishes it. */
 export type MonacoNamespace = typeof Monaco;
@@ -11,7 +12,7 @@ export const monacoAssetsPath = 'assets/monaco/vs';
 
 /** The library's AMD `require`, as its loader script installs it on the window. */
 interface AmdRequire {
-  (modules: string[], onLoad: () => void, onError?: (error: unknown) => void): void;
+  (modules: string[], onLoad: (...loaded: unknown[]) => void, onError?: (error: unknown) => void): void;
   config(options: { paths: Record<string, string> }): void;
 }
 
@@ -73,7 +74,8 @@ export class MonacoLoader {
     if (locale) {
       await this.loadNlsMessages(amdRequire, locale);
     }
-    await new Promise<void>((resolve) => amdRequire(['vs/editor/editor.main'], resolve));
+    await new Promise<void>((resolve) => amdRequire(['vs/editor/editor.main'], () => resolve()));
+    await this.wrapLongLinesIncrementally(amdRequire);
     this.ignoreCancellations();
     const monaco = this.window().monaco as MonacoNamespace;
     monaco.editor.defineTheme(lightEditorThemeName, lightEditorTheme);
@@ -82,10 +84,34 @@ export class MonacoLoader {
     return monaco;
   }
 
+  /**
+   * Has long lines wrapped again from their wrap before an edit (the modules are in the main one, loaded
+   * already); without them the library wraps every line itself.
+   */
+  private wrapLongLinesIncrementally(amdRequire: AmdRequire): Promise<void> {
+    const modules = ['vs/editor/common/viewModel/monospaceLineBreaksComputer', 'vs/editor/common/modelLineProjectionData'];
+    return new Promise((resolve) => {
+      amdRequire(
+        modules,
+        (breaks, projections) => {
+          const factory = (breaks as { MonospaceLineBreaksComputerFactory?: LineBreaksFactoryClass }).MonospaceLineBreaksComputerFactory;
+          const projection = (projections as { ModelLineProjectionData?: ProjectionClass }).ModelLineProjectionData;
+          if (typeof factory?.prototype?.createLineBreaksComputer === 'function' && typeof projection === 'function') {
+            wrapLongLinesIncrementally(factory, projection);
+          } else {
+            console.warn('ruvo: the code editor has no monospace line breaks to wrap long lines from');
+          }
+          resolve();
+        },
+        () => resolve(),
+      );
+    });
+  }
+
   /** The message packs are AMD modules: they must go through the loader before `editor.main`. */
   private loadNlsMessages(amdRequire: AmdRequire, locale: string): Promise<void> {
     return new Promise((resolve) => {
-      amdRequire([`vs/nls/lang/${locale}`], resolve, (error: unknown) => {
+      amdRequire([`vs/nls/lang/${locale}`], () => resolve(), (error: unknown) => {
         console.warn(`ruvo: failed to load Monaco NLS messages for "${locale}"`, error);
         resolve();
       });
