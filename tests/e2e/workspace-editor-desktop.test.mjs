@@ -93,6 +93,23 @@ describe('the editor, the preview and the viewers', { skip }, () => {
     );
   });
 
+  it('has no style rule that follows an element with any element', async () => {
+    // A rule such as `li + *::before` has the web view restyle the elements beside every element put into
+    // any container: a piece put into the preview among a few hundred others cost 20 ms of style, not 1.
+    const rules = await s.run(() => {
+      const found = [];
+      const walk = (list) => {
+        for (const rule of list) {
+          if (rule.selectorText && /[+~]\s*(?:\*|:|$)/.test(rule.selectorText)) found.push(rule.selectorText);
+          if (rule.cssRules) walk(rule.cssRules);
+        }
+      };
+      for (const sheet of document.styleSheets) walk(sheet.cssRules);
+      return found;
+    });
+    assert.deepEqual(rules, []);
+  });
+
   it('renders once after several quick edits, with the final text', async () => {
     // The preview waits for a pause in the edits of its debounce time. The keys are sent to the X server
     // at once; on a loaded machine they can still reach the page further apart than that, and each pause
