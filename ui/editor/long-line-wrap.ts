@@ -92,7 +92,7 @@ export function wrapLongLinesIncrementally(factoryClass: LineBreaksFactoryClass,
     const named = JSON.stringify([tabSize, wrappingColumn, settings.fullWidthColumns, wrappingIndent, wordBreak]);
     const requests: Request[] = [];
     const keep = (text: string, wrap: LineWrap) => {
-      const known = wraps.findIndex((entry) => entry.text === text || sameLine(entry.text, text));
+      const known = wraps.findIndex((entry) => sameLine(entry.text, text));
       if (known !== -1) wraps.splice(known, 1);
       wraps.unshift({ text, wrap, settings: named });
       wraps.length = Math.min(wraps.length, keptLines);

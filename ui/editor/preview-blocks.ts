@@ -65,10 +65,6 @@ const defaultCharactersPerPixel = 3;
 const standing = (block: ShownBlock): HTMLElement | null => block.spacer ?? block.element;
 
 /**
- * The margin a piece's holder shows at one edge: those of its first (or last) blocks, which meet across
- * the holder as long as nothing at that edge, a border or padding, holds them apart.
- */
-/**
  * How many items two lists of `oldLength` and `nowLength` items have `alike` (by their indices in each) at
  * their start, and how many more at their end.
  */
@@ -80,6 +76,10 @@ function sharedEnds(oldLength: number, nowLength: number, alike: (was: number, i
   return { head, tail };
 }
 
+/**
+ * The margin a piece's holder shows at one edge: those of its first (or last) blocks, which meet across
+ * the holder as long as nothing at that edge, a border or padding, holds them apart.
+ */
 function edgeMargin(holder: HTMLElement, edge: 'top' | 'bottom'): number {
   const view = holder.ownerDocument.defaultView!;
   let largest = 0;
@@ -763,10 +763,11 @@ export class PreviewBlocks {
 
   /**
    * Makes the shown piece `block`, in the page, show `html` in place: the nodes its holder has at the start
-   * and at the end alike in both stay as they are, and only those between are replaced. A holder put in the
-   * container has the web view match the style of every piece beside it again (25-75 ms beside a few hundred
-   * spacers, for a piece of 2 KiB), a block put in a holder that of a few blocks (5 ms). What the holder
-   * shows is what parsing `html` into it gives. Answers whether it was patched.
+   * and at the end alike in both stay as they are, and only those between are replaced: the page then styles
+   * and lays out the blocks that changed, not a whole new holder (while a style rule followed any element
+   * with any element, a holder put in the container also restyled every piece beside it, 25-75 ms beside a
+   * few hundred spacers for a piece of 2 KiB). What the holder shows is what parsing `html` into it gives.
+   * Answers whether it was patched.
    */
   private patch(block: ShownBlock, html: string, size: number): boolean {
     const element = block.element;
