@@ -144,6 +144,31 @@ describe('wrapLine', () => {
 });
 
 describe('the editor wrapping a long line', () => {
+  it('wraps every line of a lot as it wraps each alone, those that fit and those that do not mixed', async () => {
+    const factory = await libraryFactory();
+    for (const entry of cases) {
+      const font = { typicalHalfwidthCharacterWidth: 1, typicalFullwidthCharacterWidth: entry.fullWidth };
+      const settings: WrapSettings = {
+        tabSize: entry.tabSize,
+        wrappingColumn: entry.column,
+        fullWidthColumns: entry.fullWidth,
+        wrappingIndent: entry.indent,
+        keepAll: entry.wordBreak === 'keepAll',
+        classOf: (code) => factory.classifier.get(code),
+      };
+      // Lines about as long as the wrapping column and twice as long, and one that is plain ASCII.
+      const units = (entry.unit + (entry.end ?? '')).repeat(8);
+      const texts = Array.from({ length: 2 * entry.column + 4 }, (_, length) => units.slice(0, length));
+      texts.push('x'.repeat(entry.column), 'x'.repeat(entry.column + 1));
+      const computer = factory.createLineBreaksComputer(font, entry.tabSize, entry.column, entry.indent, entry.wordBreak);
+      for (const text of texts) computer.addRequest(text, null, null);
+      const answers = computer.finalize().map((projection) =>
+        projection && { breaks: projection.breakOffsets, columns: projection.breakOffsetsVisibleColumn, indent: projection.wrappedTextIndentLength },
+      );
+      expect(answers, entry.name).toEqual(texts.map((text) => shape(wrapLine(text, settings))));
+    }
+  });
+
   it('wraps it after an edit as it wraps the whole edited line', async () => {
     const factory = await libraryFactory();
     const font = { typicalHalfwidthCharacterWidth: 1, typicalFullwidthCharacterWidth: 2 };

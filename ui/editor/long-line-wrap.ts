@@ -100,33 +100,42 @@ export function wrapLongLinesIncrementally(factoryClass: LineBreaksFactoryClass,
     return {
       addRequest: (text, injected, previous) => requests.push({ text, injected, previous }),
       finalize: () => {
-        // A long line edited is wrapped here where its earlier wrap serves; every other line by the library.
-        const befores = requests.map(({ text, injected, previous }) =>
-          text.length < longLine || (injected && injected.length > 0) || previous
-            ? undefined
-            : wraps.find((entry) => entry.settings === named && sameLine(entry.text, text)),
-        );
-        const answers = requests.map(({ text }, at) => {
-          const before = befores[at];
-          const wrap = before && wrapEdited(text, settings, before, rewrapBudget);
-          if (wrap === undefined) return undefined;
-          if (wrap) keep(text, wrap);
-          // The library changes a wrap's lists in place when the width changes: it gets lists of its own.
-          return wrap && new projectionClass(null, null, wrap.breaks.slice(), wrap.columns.slice(), wrap.indent);
+        // A long line edited is wrapped here where its earlier wrap serves, a line that fits is left
+        // unbroken, every other line is wrapped by the library. The earlier wraps are all looked up before
+        // any is kept anew.
+        const befores = new Map<number, KeptWrap | undefined>();
+        requests.forEach(({ text, injected, previous }, at) => {
+          if (text.length < longLine || (injected && injected.length > 0) || previous) return;
+          befores.set(at, wraps.find((entry) => entry.settings === named && sameLine(entry.text, text)));
         });
-        const left = requests.filter((_, at) => answers[at] === undefined);
-        if (left.length === 0) return answers as (Projection | null)[];
-        for (const { text, injected, previous } of left) computer.addRequest(text, injected, previous);
+        const answers: (Projection | null)[] = new Array(requests.length);
+        // The requests handed to the library, by number, in the order it answers them.
+        const forwarded: number[] = [];
+        requests.forEach(({ text, injected, previous }, at) => {
+          const before = befores.get(at);
+          const wrap = before && wrapEdited(text, settings, before, rewrapBudget);
+          if (wrap !== undefined) {
+            if (wrap) keep(text, wrap);
+            // The library changes a wrap's lists in place when the width changes: it gets lists of its own.
+            answers[at] = wrap && new projectionClass(null, null, wrap.breaks.slice(), wrap.columns.slice(), wrap.indent);
+          } else if (!previous && !(injected && injected.length > 0) && fitsUnbroken(text, settings)) {
+            // The library would walk it character by character to find no break: most lines of a text
+            // of short lines (200,000 of them cost it 200 ms in the frame attaching the document).
+            answers[at] = null;
+          } else {
+            computer.addRequest(text, injected, previous);
+            forwarded.push(at);
+          }
+        });
+        if (forwarded.length === 0) return answers;
         const wrapped = computer.finalize();
-        let next = 0;
-        return answers.map((answer, at) => {
-          if (answer !== undefined) return answer;
-          const projection = wrapped[next++];
+        forwarded.forEach((at, next) => {
+          const projection = wrapped[next];
           const { text, injected } = requests[at];
           // A long line the library wrapped is kept for its next edit; what an edit put in is looked at for
           // characters of a fractional width, not the whole line again (8 ms for 2 MiB).
           if (projection && text.length >= longLine && !(injected && injected.length > 0)) {
-            const before = befores[at];
+            const before = befores.get(at);
             keep(text, {
               breaks: projection.breakOffsets.slice(),
               columns: projection.breakOffsetsVisibleColumn.slice(),
@@ -134,11 +143,25 @@ export function wrapLongLinesIncrementally(factoryClass: LineBreaksFactoryClass,
               wholeColumns: before ? keepsWholeColumns(text, settings, before) : hasWholeColumns(text, settings),
             });
           }
-          return projection;
+          answers[at] = projection;
         });
+        return answers;
       },
     };
   };
+}
+
+/** Characters that take one column each: a line of them alone is as many columns wide as it is long. */
+const narrowOnly = /^[\x20-\x7e]*$/;
+
+/**
+ * Whether a line shows unbroken under `settings` whatever its characters, as the library would find: no
+ * character takes more columns than a tab, or a full-width character or control, does, and one of
+ * printable ASCII alone takes one. A wrapping column of -1 (no wrapping) is left to the library.
+ */
+function fitsUnbroken(text: string, { tabSize, wrappingColumn, fullWidthColumns }: WrapSettings): boolean {
+  if (text.length > wrappingColumn) return false;
+  return text.length * Math.max(1, tabSize, fullWidthColumns) <= wrappingColumn || narrowOnly.test(text);
 }
 
 /** A line handed to the line-break computer. */

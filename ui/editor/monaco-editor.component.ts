@@ -284,19 +284,22 @@ export class MonacoEditorComponent implements AfterViewInit, OnChanges, OnDestro
         this.attach(shown, key, next);
         return;
       }
-      // Creating a large document's model, changing the editor's options and laying out the model's lines
-      // each take a good part of a frame, as does the arrival of its text, so each gets a frame of its own.
-      // Until then the editor shows no document and takes no keys: nothing typed can reach the document
-      // left behind. The model is made with the text and the language the editor has by then.
+      // Creating a large document's model and laying out the model's lines each take a good part of a
+      // frame, as does the arrival of its text, so each gets a frame of its own. Until then the editor shows
+      // no document and takes no keys: nothing typed can reach the document left behind. The options change
+      // first, in the frame after the one the document arrived in: with no model shown it costs little, and
+      // that frame is the one the preview beside the editor lays out its first lines in (60-70 ms of 2 MiB
+      // of ordinary sections' top), which the model's creation then does not share. The model is made with
+      // the text and the language the editor has by then.
       shown.setModel(null);
       const pending: PendingAttachment = { model: null, cancel: () => undefined, position: false };
       this.pending = pending;
       this.inFrames(
-        () => (pending.model = this.modelHolding(monaco, key, this.value())),
         () => {
           shown.updateOptions(largeDocumentOptions);
           this.largeOptionsOn = true;
         },
+        () => (pending.model = this.modelHolding(monaco, key, this.value())),
         () => {
           const next = pending.model!;
           this.pending = null;
