@@ -2,7 +2,8 @@
  * Where the code editor wraps a line, computed as its own monospace wrapping does, and again after an edit
  * from the break before the edit on: the editor lays out the whole of a changed line at each key, which for
  * a line of two megabytes took 40-100 ms a key. Past the edit, once a break falls where one fell before,
- * shifted by the edit, every later break is the earlier one shifted too.
+ * shifted by the edit, every later break is the earlier one shifted too; at columns of a fractional width,
+ * up to the next power of two, past which the rounding of the sums changes (`exactTop`).
  */
 
 /** How a character takes part in breaking, as the editor classifies it. */
@@ -326,12 +327,19 @@ function wrapWithin(text: string, settings: WrapSettings, before: WrappedLine | 
   } else {
     scan = scanFromStart(text, settings);
   }
-  const scannedFrom = scan.at;
+  let scanned = 0;
+  let scannedFrom = scan.at;
   while (scanToBreak(text, scan, settings, lineColumns, breaks, columns)) {
-    if (scan.at - scannedFrom > budget) return undefined;
+    if (scanned + scan.at - scannedFrom > budget) return undefined;
     const offset = breaks[breaks.length - 1];
-    if (tail && offset >= tail.tailStart && scan.wholeColumns && joinTail(tail, offset, columns[columns.length - 1], settings, breaks, columns)) {
-      return { breaks, columns, indent, wholeColumns: true };
+    if (!tail || offset < tail.tailStart) continue;
+    const joined = joinTail(tail, offset, columns[columns.length - 1], scan.wholeColumns, settings, lineColumns, breaks, columns);
+    if (joined === Joined.AtEnd) return { breaks, columns, indent, wholeColumns: scan.wholeColumns && tail.wrap.wholeColumns };
+    if (joined === Joined.Part) {
+      // The columns went on as the earlier ones shifted up to a power of two; the scan takes it from there.
+      scanned += scan.at - scannedFrom;
+      scan = scanFromBreak(text, settings, lineColumns, { breaks, columns, indent, wholeColumns: scan.wholeColumns && tail.wrap.wholeColumns }, breaks.length - 1);
+      scannedFrom = scan.at;
     }
   }
   if (breaks.length === 0) return null;
@@ -341,11 +349,10 @@ function wrapWithin(text: string, settings: WrapSettings, before: WrappedLine | 
 }
 
 /**
- * The earlier wrap's breaks past the edit, which can be shifted exactly when its columns are whole
- * numbers; whether a tab comes there too, whose width a shift of the columns may change.
+ * The earlier wrap's breaks past the edit; whether a tab comes there too, whose width a shift of the
+ * columns may change.
  */
-function tailOf(text: string, reuse: Reuse): Tail | null {
-  if (!reuse.wrap.wholeColumns) return null;
+function tailOf(text: string, reuse: Reuse): Tail {
   return { ...reuse, tabs: text.indexOf('\t', reuse.tailStart) !== -1 };
 }
 
@@ -353,21 +360,68 @@ interface Tail extends Reuse {
   readonly tabs: boolean;
 }
 
+/** How far a wrap took over the earlier one's breaks past a break where both broke. */
+const enum Joined {
+  /** Not at all. */
+  None,
+  /** Some of them: the scan goes on from the last one taken. */
+  Part,
+  /** All of them, to the end of the line. */
+  AtEnd,
+}
+
 /**
- * Ends the wrap with the earlier one's breaks after `offset` shifted, when the earlier wrap broke there
- * too (shifted by the edit) at a whole column, by a shift the tabs after it allow; answers whether it did.
+ * Adds the earlier wrap's breaks after `offset`, shifted, when the earlier wrap broke there too (shifted
+ * by the edit), by a shift of columns the tabs after it allow. Whole columns are exact sums: all the rest
+ * is taken. Fractional ones are sums rounded at each character: the rest is taken as long as the columns
+ * a line is laid out with, old and new, stay below the power of two `exactTop` answers.
  */
-function joinTail(tail: Tail, offset: number, column: number, settings: WrapSettings, breaks: number[], columns: number[]): boolean {
+function joinTail(
+  tail: Tail,
+  offset: number,
+  column: number,
+  wholeColumns: boolean,
+  settings: WrapSettings,
+  lineColumns: number,
+  breaks: number[],
+  columns: number[],
+): Joined {
   const { wrap, shift } = tail;
   const last = wrap.breaks.length - 1;
   const index = lastAtMost(wrap.breaks, offset - shift, last);
-  if (index < 0 || wrap.breaks[index] !== offset - shift) return false;
-  if (!Number.isInteger(column) || !Number.isInteger(wrap.columns[index])) return false;
+  if (index < 0 || wrap.breaks[index] !== offset - shift) return Joined.None;
   const columnShift = column - wrap.columns[index];
-  if (tail.tabs && columnShift % settings.tabSize !== 0) return false;
-  for (let at = index + 1; at <= last; at++) {
+  if (tail.tabs && columnShift % settings.tabSize !== 0) return Joined.None;
+  let end = last;
+  if (!(wholeColumns && wrap.wholeColumns && Number.isInteger(column) && Number.isInteger(wrap.columns[index]))) {
+    const top = exactTop(Math.min(column, wrap.columns[index]), settings.fullWidthColumns);
+    // A line is laid out with columns up to its breaking column and a character past it.
+    const reach = lineColumns + Math.max(2, settings.fullWidthColumns, settings.tabSize) + Math.max(0, columnShift);
+    if (top === 0) return Joined.None;
+    end = index;
+    while (end < last && wrap.columns[end] + reach < top) end++;
+    if (end === index) return Joined.None;
+  }
+  for (let at = index + 1; at <= end; at++) {
     breaks.push(wrap.breaks[at] + shift);
     columns.push(wrap.columns[at] + columnShift);
   }
-  return true;
+  return end === last ? Joined.AtEnd : Joined.Part;
+}
+
+/**
+ * The power of two above `column` when, from `column` up to it, a wrap's sums of widths started at two
+ * columns stay apart by exactly the difference of the two; else 0. Between two powers of two every number
+ * is a multiple of one step, and a width added to any of them is rounded to a multiple of it: the same
+ * one whatever the number, but for a width that lies half-way between two multiples, which is rounded to
+ * the even sum. A whole width is a multiple of the step, and so is the difference of two such numbers.
+ */
+function exactTop(column: number, fullWidthColumns: number): number {
+  if (!(column >= 1) || column >= 2 ** 52) return 0;
+  const floor = 2 ** Math.floor(Math.log2(column));
+  // Math.log2 may round a number just below a power of two up to it.
+  const base = floor > column ? floor / 2 : floor;
+  const step = base * Number.EPSILON;
+  const added = base + fullWidthColumns - base;
+  return added === base + step + fullWidthColumns - (base + step) ? base * 2 : 0;
 }
