@@ -64,6 +64,7 @@ const cases: Case[] = [
   { name: 'CJK prose kept together', tabSize: 2, column: 29, fullWidth: 2, indent: 1, wordBreak: 'keepAll', unit: '中文的句子，有标点。 한국어 문장 ' },
   { name: 'emoji sequences and controls', tabSize: 2, column: 13, fullWidth: 2, indent: 1, wordBreak: 'normal', unit: 'a 👩‍👩‍👧 b\u0001c 🏳️‍🌈, ' },
   { name: 'CJK prose with emoji sequences at a fractional full width', tabSize: 2, column: 41, fullWidth: 14 / 8.4, indent: 1, wordBreak: 'normal', unit: '日本語の文章です。👩‍👩‍👧‍👦🇯🇵' },
+  { name: 'CJK prose with emoji sequences at a full width of a few binary digits', tabSize: 2, column: 45, fullWidth: 13 / 8, indent: 1, wordBreak: 'normal', unit: '日本語の文章です。👩‍👩‍👧‍👦🇯🇵' },
   // Past column 8192 a column is a multiple of 2 ** -39: this width lies half-way between two of them, and
   // adds to a column one step more or less as the column is an even or an odd multiple.
   {

@@ -155,6 +155,8 @@ function lastAtMost(values: readonly number[], value: number, end: number): numb
  */
 interface Reuse {
   readonly wrap: LineWrap;
+  /** The text before the edit. */
+  readonly earlier: string;
   /** The number of earlier breaks taken over as they are. */
   readonly kept: number;
   /** Where the text the edit left as it was begins, in the new text. */
@@ -172,7 +174,7 @@ function reuseOf(text: string, indent: number, before: WrappedLine | undefined):
   // next break: the breaks up to the one before the last break at or before the edit are as they were.
   const last = wrap.breaks.length - 1;
   const kept = lastAtMost(wrap.breaks, start, last + 1);
-  return { wrap, kept: Math.max(0, kept), tailStart: text.length - end, shift: text.length - before.text.length };
+  return { wrap, earlier: before.text, kept: Math.max(0, kept), tailStart: text.length - end, shift: text.length - before.text.length };
 }
 
 /** Where a wrap's scan of a line stands: the character it reads next and what it knows of those before. */
@@ -329,17 +331,26 @@ function wrapWithin(text: string, settings: WrapSettings, before: WrappedLine | 
   }
   let scanned = 0;
   let scannedFrom = scan.at;
+  let alikeTries = 0;
   while (scanToBreak(text, scan, settings, lineColumns, breaks, columns)) {
     if (scanned + scan.at - scannedFrom > budget) return undefined;
     const offset = breaks[breaks.length - 1];
     if (!tail || offset < tail.tailStart) continue;
-    const joined = joinTail(tail, offset, columns[columns.length - 1], scan.wholeColumns, settings, lineColumns, breaks, columns);
+    const column = columns[columns.length - 1];
+    const shifted = shiftedBreak(tail, offset);
+    let joined = shifted ? joinTail(tail, shifted, column, scan.wholeColumns, settings, lineColumns, breaks, columns) : Joined.None;
+    if (joined === Joined.None && alikeTries++ < maxAlikeTries) {
+      const alike = alikeBreak(text, offset, tail);
+      if (alike) joined = joinTail(tail, alike, column, scan.wholeColumns, settings, lineColumns, breaks, columns);
+    }
     if (joined === Joined.AtEnd) return { breaks, columns, indent, wholeColumns: scan.wholeColumns && tail.wrap.wholeColumns };
     if (joined === Joined.Part) {
-      // The columns went on as the earlier ones shifted up to a power of two; the scan takes it from there.
+      // The earlier breaks went on as far as the texts are alike or the columns are exact; the scan takes it
+      // from the last of them.
       scanned += scan.at - scannedFrom;
       scan = scanFromBreak(text, settings, lineColumns, { breaks, columns, indent, wholeColumns: scan.wholeColumns && tail.wrap.wholeColumns }, breaks.length - 1);
       scannedFrom = scan.at;
+      alikeTries = 0;
     }
   }
   if (breaks.length === 0) return null;
@@ -371,14 +382,61 @@ const enum Joined {
 }
 
 /**
- * Adds the earlier wrap's breaks after `offset`, shifted, when the earlier wrap broke there too (shifted
- * by the edit), by a shift of columns the tabs after it allow. Whole columns are exact sums: all the rest
- * is taken. Fractional ones are sums rounded at each character: the rest is taken as long as the columns
- * a line is laid out with, old and new, stay below the power of two `exactTop` answers.
+ * A break of the earlier wrap that a new break stands for: the text after the two is alike as far as
+ * `alikeTo` (in the earlier text), to the end of both texts when `toEnd`, and the breaks after it moved by
+ * `breakShift`.
+ */
+interface Match {
+  readonly index: number;
+  readonly breakShift: number;
+  readonly alikeTo: number;
+  readonly toEnd: boolean;
+}
+
+/** The earlier break at `offset` shifted back by the edit, after which the two texts are one. */
+function shiftedBreak(tail: Tail, offset: number): Match | null {
+  const { wrap, shift } = tail;
+  const index = lastAtMost(wrap.breaks, offset - shift, wrap.breaks.length - 1);
+  return index < 0 || wrap.breaks[index] !== offset - shift ? null : { index, breakShift: shift, alikeTo: Infinity, toEnd: true };
+}
+
+/** How many new breaks after the edit, or after the last earlier breaks taken, are looked for in `alikeBreak`. */
+const maxAlikeTries = 4;
+/** How many earlier breaks `alikeBreak` looks at, and how many characters of each it compares first. */
+const alikeBreaks = 64;
+const alikeProbe = 64;
+
+/**
+ * An earlier break a little past the place of the one at `offset` after which the earlier text is the new
+ * text after `offset` for at least two more earlier breaks. In a text that repeats itself an edit may move
+ * every later break, each to where a later one of the repetition stood before: the breaks from there on
+ * move with it as far as the texts are alike.
+ */
+function alikeBreak(text: string, offset: number, tail: Tail): Match | null {
+  const { wrap, earlier, shift } = tail;
+  const last = wrap.breaks.length - 1;
+  const from = lastAtMost(wrap.breaks, offset - shift, last) + 1;
+  const probe = text.substring(offset, offset + alikeProbe);
+  for (let index = from; index + 2 <= last && index < from + alikeBreaks; index++) {
+    const at = wrap.breaks[index];
+    if (earlier.substring(at, at + alikeProbe) !== probe) continue;
+    const alike = longestSame(Math.min(text.length - offset, earlier.length - at), (start, end) => text.substring(offset + start, offset + end) === earlier.substring(at + start, at + end));
+    if (wrap.breaks[index + 2] > at + alike) continue;
+    return { index, breakShift: offset - at, alikeTo: at + alike, toEnd: at + alike === earlier.length && offset + alike === text.length };
+  }
+  return null;
+}
+
+/**
+ * Adds the earlier wrap's breaks after the `match`ed one, moved as it says, by a shift of columns the tabs
+ * after it allow, as far as the texts after the two are alike: a break is decided by the text up to the
+ * next one. Columns that are whole numbers, or fractions of a few binary digits, are exact sums: all of
+ * the rest is taken. Other fractional ones are sums rounded at each character: the rest is taken as long
+ * as the columns a line is laid out with, old and new, stay below the power of two `exactTop` answers.
  */
 function joinTail(
   tail: Tail,
-  offset: number,
+  match: Match,
   column: number,
   wholeColumns: boolean,
   settings: WrapSettings,
@@ -386,27 +444,40 @@ function joinTail(
   breaks: number[],
   columns: number[],
 ): Joined {
-  const { wrap, shift } = tail;
+  const { wrap } = tail;
+  const { index, breakShift, alikeTo, toEnd } = match;
   const last = wrap.breaks.length - 1;
-  const index = lastAtMost(wrap.breaks, offset - shift, last);
-  if (index < 0 || wrap.breaks[index] !== offset - shift) return Joined.None;
   const columnShift = column - wrap.columns[index];
   if (tail.tabs && columnShift % settings.tabSize !== 0) return Joined.None;
-  let end = last;
-  if (!(wholeColumns && wrap.wholeColumns && Number.isInteger(column) && Number.isInteger(wrap.columns[index]))) {
-    const top = exactTop(Math.min(column, wrap.columns[index]), settings.fullWidthColumns);
-    // A line is laid out with columns up to its breaking column and a character past it.
-    const reach = lineColumns + Math.max(2, settings.fullWidthColumns, settings.tabSize) + Math.max(0, columnShift);
+  const whole = wholeColumns && wrap.wholeColumns && Number.isInteger(column) && Number.isInteger(wrap.columns[index]);
+  let top = Infinity;
+  let reach = 0;
+  if (!whole && !exactSums(settings.fullWidthColumns, Math.max(wrap.columns[last], wrap.columns[last] + columnShift))) {
+    top = exactTop(Math.min(column, wrap.columns[index]), settings.fullWidthColumns);
     if (top === 0) return Joined.None;
-    end = index;
-    while (end < last && wrap.columns[end] + reach < top) end++;
-    if (end === index) return Joined.None;
+    // A line is laid out with columns up to its breaking column and a character past it.
+    reach = lineColumns + Math.max(2, settings.fullWidthColumns, settings.tabSize) + Math.max(0, columnShift);
   }
+  let end = index;
+  while (end < last && (end + 1 === last ? toEnd : wrap.breaks[end + 2] <= alikeTo) && wrap.columns[end] + reach < top) end++;
+  if (end === index) return Joined.None;
   for (let at = index + 1; at <= end; at++) {
-    breaks.push(wrap.breaks[at] + shift);
+    breaks.push(wrap.breaks[at] + breakShift);
     columns.push(wrap.columns[at] + columnShift);
   }
   return end === last ? Joined.AtEnd : Joined.Part;
+}
+
+/** How many binary digits after the point a full width may have for sums of widths to stay exact. */
+const exactDigits = 16;
+
+/**
+ * Whether every sum of widths up to `largest` is exact: a full width of a few binary digits after the point
+ * (13 / 8 of a font 8 pixels wide at half width) and whole widths add up exactly while the sum keeps its
+ * digits before the point few enough.
+ */
+function exactSums(fullWidthColumns: number, largest: number): boolean {
+  return Number.isInteger(fullWidthColumns * 2 ** exactDigits) && largest < 2 ** (52 - exactDigits);
 }
 
 /**
