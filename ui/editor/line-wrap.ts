@@ -3,7 +3,9 @@
  * from the break before the edit on: the editor lays out the whole of a changed line at each key, which for
  * a line of two megabytes took 40-100 ms a key. Past the edit, once a break falls where one fell before,
  * shifted by the edit, every later break is the earlier one shifted too; at columns of a fractional width,
- * up to the next power of two, past which the rounding of the sums changes (`exactTop`).
+ * up to the next power of two, past which the rounding of the sums changes (`exactTop`). In a text that
+ * repeats itself, once one falls where one fell a stretch further on, so do the later ones, as far as the
+ * text repeats (`alikeBreak`).
  */
 
 /** How a character takes part in breaking, as the editor classifies it. */
