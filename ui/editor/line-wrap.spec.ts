@@ -46,8 +46,12 @@ interface Case {
   indent: number;
   wordBreak: 'normal' | 'keepAll';
   unit: string;
-  /** Repeated after the units, over the last third of the text. */
+  /** Repeated after the units, over 1000 characters. */
   end?: string;
+  /** How many characters of the units come first; 2000 when not given. */
+  length?: number;
+  /** The series of edits, when not the common one. */
+  edits?: [number, number, string][];
 }
 
 const cases: Case[] = [
@@ -59,6 +63,21 @@ const cases: Case[] = [
   { name: 'words, then CJK prose at a fractional full width', tabSize: 2, column: 29, fullWidth: 1.1, indent: 1, wordBreak: 'normal', unit: 'lorem ipsum dolor ', end: '日本語の文章です。' },
   { name: 'CJK prose kept together', tabSize: 2, column: 29, fullWidth: 2, indent: 1, wordBreak: 'keepAll', unit: '中文的句子，有标点。 한국어 문장 ' },
   { name: 'emoji sequences and controls', tabSize: 2, column: 13, fullWidth: 2, indent: 1, wordBreak: 'normal', unit: 'a 👩‍👩‍👧 b\u0001c 🏳️‍🌈, ' },
+  { name: 'CJK prose with emoji sequences at a fractional full width', tabSize: 2, column: 41, fullWidth: 14 / 8.4, indent: 1, wordBreak: 'normal', unit: '日本語の文章です。👩‍👩‍👧‍👦🇯🇵' },
+  { name: 'CJK prose with emoji sequences at a full width of a few binary digits', tabSize: 2, column: 45, fullWidth: 13 / 8, indent: 1, wordBreak: 'normal', unit: '日本語の文章です。👩‍👩‍👧‍👦🇯🇵' },
+  // Past column 8192 a column is a multiple of 2 ** -39: this width lies half-way between two of them, and
+  // adds to a column one step more or less as the column is an even or an odd multiple.
+  {
+    name: 'words and CJK prose at a full width that rounds to even past column 8192',
+    tabSize: 4,
+    column: 60,
+    fullWidth: 1 + 2 ** -40,
+    indent: 1,
+    wordBreak: 'normal',
+    unit: 'ab cd 日本語の文章',
+    length: 9000,
+    edits: [[0.13, 0, 'x'], [0.5, 0, '日'], [0.8, 1, '']],
+  },
 ];
 
 /** Edits as (where in the text, 0-1; how many characters to take out; what to put in). */
@@ -101,11 +120,11 @@ describe('wrapLine', () => {
       };
       const lead = entry.indent === 3 ? '  ' : '';
       const end = entry.end ?? entry.unit;
-      let text = lead + entry.unit.repeat(Math.ceil(2000 / entry.unit.length)) + end.repeat(Math.ceil(1000 / end.length));
+      let text = lead + entry.unit.repeat(Math.ceil((entry.length ?? 2000) / entry.unit.length)) + end.repeat(Math.ceil(1000 / end.length));
       expect(text.length).toBeLessThan(longLine);
       let wrap = wrapLine(text, settings);
       expect(shape(wrap)).toEqual(library(text));
-      for (const edit of edits) {
+      for (const edit of entry.edits ?? edits) {
         const next = edited(text, edit);
         const rewrapped = wrapLine(next, settings, { text, wrap: wrap! });
         expect(shape(rewrapped), JSON.stringify(edit)).toEqual(library(next));

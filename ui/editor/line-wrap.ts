@@ -2,7 +2,10 @@
  * Where the code editor wraps a line, computed as its own monospace wrapping does, and again after an edit
  * from the break before the edit on: the editor lays out the whole of a changed line at each key, which for
  * a line of two megabytes took 40-100 ms a key. Past the edit, once a break falls where one fell before,
- * shifted by the edit, every later break is the earlier one shifted too.
+ * shifted by the edit, every later break is the earlier one shifted too; at columns of a fractional width,
+ * up to the next power of two, past which the rounding of the sums changes (`exactTop`). In a text that
+ * repeats itself, once one falls where one fell a stretch further on, so do the later ones, as far as the
+ * text repeats (`alikeBreak`).
  */
 
 /** How a character takes part in breaking, as the editor classifies it. */
@@ -154,6 +157,8 @@ function lastAtMost(values: readonly number[], value: number, end: number): numb
  */
 interface Reuse {
   readonly wrap: LineWrap;
+  /** The text before the edit. */
+  readonly earlier: string;
   /** The number of earlier breaks taken over as they are. */
   readonly kept: number;
   /** Where the text the edit left as it was begins, in the new text. */
@@ -171,7 +176,7 @@ function reuseOf(text: string, indent: number, before: WrappedLine | undefined):
   // next break: the breaks up to the one before the last break at or before the edit are as they were.
   const last = wrap.breaks.length - 1;
   const kept = lastAtMost(wrap.breaks, start, last + 1);
-  return { wrap, kept: Math.max(0, kept), tailStart: text.length - end, shift: text.length - before.text.length };
+  return { wrap, earlier: before.text, kept: Math.max(0, kept), tailStart: text.length - end, shift: text.length - before.text.length };
 }
 
 /** Where a wrap's scan of a line stands: the character it reads next and what it knows of those before. */
@@ -326,12 +331,28 @@ function wrapWithin(text: string, settings: WrapSettings, before: WrappedLine | 
   } else {
     scan = scanFromStart(text, settings);
   }
-  const scannedFrom = scan.at;
+  let scanned = 0;
+  let scannedFrom = scan.at;
+  let alikeTries = 0;
   while (scanToBreak(text, scan, settings, lineColumns, breaks, columns)) {
-    if (scan.at - scannedFrom > budget) return undefined;
+    if (scanned + scan.at - scannedFrom > budget) return undefined;
     const offset = breaks[breaks.length - 1];
-    if (tail && offset >= tail.tailStart && scan.wholeColumns && joinTail(tail, offset, columns[columns.length - 1], settings, breaks, columns)) {
-      return { breaks, columns, indent, wholeColumns: true };
+    if (!tail || offset < tail.tailStart) continue;
+    const column = columns[columns.length - 1];
+    const shifted = shiftedBreak(tail, offset);
+    let joined = shifted ? joinTail(tail, shifted, column, scan.wholeColumns, settings, lineColumns, breaks, columns) : Joined.None;
+    if (joined === Joined.None && alikeTries++ < maxAlikeTries) {
+      const alike = alikeBreak(text, offset, tail);
+      if (alike) joined = joinTail(tail, alike, column, scan.wholeColumns, settings, lineColumns, breaks, columns);
+    }
+    if (joined === Joined.AtEnd) return { breaks, columns, indent, wholeColumns: scan.wholeColumns && tail.wrap.wholeColumns };
+    if (joined === Joined.Part) {
+      // The earlier breaks went on as far as the texts are alike or the columns are exact; the scan takes it
+      // from the last of them.
+      scanned += scan.at - scannedFrom;
+      scan = scanFromBreak(text, settings, lineColumns, { breaks, columns, indent, wholeColumns: scan.wholeColumns && tail.wrap.wholeColumns }, breaks.length - 1);
+      scannedFrom = scan.at;
+      alikeTries = 0;
     }
   }
   if (breaks.length === 0) return null;
@@ -341,11 +362,10 @@ function wrapWithin(text: string, settings: WrapSettings, before: WrappedLine | 
 }
 
 /**
- * The earlier wrap's breaks past the edit, which can be shifted exactly when its columns are whole
- * numbers; whether a tab comes there too, whose width a shift of the columns may change.
+ * The earlier wrap's breaks past the edit; whether a tab comes there too, whose width a shift of the
+ * columns may change.
  */
-function tailOf(text: string, reuse: Reuse): Tail | null {
-  if (!reuse.wrap.wholeColumns) return null;
+function tailOf(text: string, reuse: Reuse): Tail {
   return { ...reuse, tabs: text.indexOf('\t', reuse.tailStart) !== -1 };
 }
 
@@ -353,21 +373,128 @@ interface Tail extends Reuse {
   readonly tabs: boolean;
 }
 
+/** How far a wrap took over the earlier one's breaks past a break where both broke. */
+const enum Joined {
+  /** Not at all. */
+  None,
+  /** Some of them: the scan goes on from the last one taken. */
+  Part,
+  /** All of them, to the end of the line. */
+  AtEnd,
+}
+
 /**
- * Ends the wrap with the earlier one's breaks after `offset` shifted, when the earlier wrap broke there
- * too (shifted by the edit) at a whole column, by a shift the tabs after it allow; answers whether it did.
+ * A break of the earlier wrap that a new break stands for: the text after the two is alike as far as
+ * `alikeTo` (in the earlier text), to the end of both texts when `toEnd`, and the breaks after it moved by
+ * `breakShift`.
  */
-function joinTail(tail: Tail, offset: number, column: number, settings: WrapSettings, breaks: number[], columns: number[]): boolean {
+interface Match {
+  readonly index: number;
+  readonly breakShift: number;
+  readonly alikeTo: number;
+  readonly toEnd: boolean;
+}
+
+/** The earlier break at `offset` shifted back by the edit, after which the two texts are one. */
+function shiftedBreak(tail: Tail, offset: number): Match | null {
   const { wrap, shift } = tail;
+  const index = lastAtMost(wrap.breaks, offset - shift, wrap.breaks.length - 1);
+  return index < 0 || wrap.breaks[index] !== offset - shift ? null : { index, breakShift: shift, alikeTo: Infinity, toEnd: true };
+}
+
+/** How many new breaks after the edit, or after the last earlier breaks taken, are looked for in `alikeBreak`. */
+const maxAlikeTries = 4;
+/** How many earlier breaks `alikeBreak` looks at, and how many characters of each it compares first. */
+const alikeBreaks = 64;
+const alikeProbe = 64;
+
+/**
+ * An earlier break a little past the place of the one at `offset` after which the earlier text is the new
+ * text after `offset` for at least two more earlier breaks. In a text that repeats itself an edit may move
+ * every later break, each to where a later one of the repetition stood before: the breaks from there on
+ * move with it as far as the texts are alike.
+ */
+function alikeBreak(text: string, offset: number, tail: Tail): Match | null {
+  const { wrap, earlier, shift } = tail;
   const last = wrap.breaks.length - 1;
-  const index = lastAtMost(wrap.breaks, offset - shift, last);
-  if (index < 0 || wrap.breaks[index] !== offset - shift) return false;
-  if (!Number.isInteger(column) || !Number.isInteger(wrap.columns[index])) return false;
+  const from = lastAtMost(wrap.breaks, offset - shift, last) + 1;
+  const probe = text.substring(offset, offset + alikeProbe);
+  for (let index = from; index + 2 <= last && index < from + alikeBreaks; index++) {
+    const at = wrap.breaks[index];
+    if (earlier.substring(at, at + alikeProbe) !== probe) continue;
+    const alike = longestSame(Math.min(text.length - offset, earlier.length - at), (start, end) => text.substring(offset + start, offset + end) === earlier.substring(at + start, at + end));
+    if (wrap.breaks[index + 2] > at + alike) continue;
+    return { index, breakShift: offset - at, alikeTo: at + alike, toEnd: at + alike === earlier.length && offset + alike === text.length };
+  }
+  return null;
+}
+
+/**
+ * Adds the earlier wrap's breaks after the `match`ed one, moved as it says, by a shift of columns the tabs
+ * after it allow, as far as the texts after the two are alike: a break is decided by the text up to the
+ * next one. Columns that are whole numbers, or fractions of a few binary digits, are exact sums: all of
+ * the rest is taken. Other fractional ones are sums rounded at each character: the rest is taken as long
+ * as the columns a line is laid out with, old and new, stay below the power of two `exactTop` answers.
+ */
+function joinTail(
+  tail: Tail,
+  match: Match,
+  column: number,
+  wholeColumns: boolean,
+  settings: WrapSettings,
+  lineColumns: number,
+  breaks: number[],
+  columns: number[],
+): Joined {
+  const { wrap } = tail;
+  const { index, breakShift, alikeTo, toEnd } = match;
+  const last = wrap.breaks.length - 1;
   const columnShift = column - wrap.columns[index];
-  if (tail.tabs && columnShift % settings.tabSize !== 0) return false;
-  for (let at = index + 1; at <= last; at++) {
-    breaks.push(wrap.breaks[at] + shift);
+  if (tail.tabs && columnShift % settings.tabSize !== 0) return Joined.None;
+  const whole = wholeColumns && wrap.wholeColumns && Number.isInteger(column) && Number.isInteger(wrap.columns[index]);
+  let top = Infinity;
+  let reach = 0;
+  if (!whole && !exactSums(settings.fullWidthColumns, Math.max(wrap.columns[last], wrap.columns[last] + columnShift))) {
+    top = exactTop(Math.min(column, wrap.columns[index]), settings.fullWidthColumns);
+    if (top === 0) return Joined.None;
+    // A line is laid out with columns up to its breaking column and a character past it.
+    reach = lineColumns + Math.max(2, settings.fullWidthColumns, settings.tabSize) + Math.max(0, columnShift);
+  }
+  let end = index;
+  while (end < last && (end + 1 === last ? toEnd : wrap.breaks[end + 2] <= alikeTo) && wrap.columns[end] + reach < top) end++;
+  if (end === index) return Joined.None;
+  for (let at = index + 1; at <= end; at++) {
+    breaks.push(wrap.breaks[at] + breakShift);
     columns.push(wrap.columns[at] + columnShift);
   }
-  return true;
+  return end === last ? Joined.AtEnd : Joined.Part;
+}
+
+/** How many binary digits after the point a full width may have for sums of widths to stay exact. */
+const exactDigits = 16;
+
+/**
+ * Whether every sum of widths up to `largest` is exact: a full width of a few binary digits after the point
+ * (13 / 8 of a font 8 pixels wide at half width) and whole widths add up exactly while the sum keeps its
+ * digits before the point few enough.
+ */
+function exactSums(fullWidthColumns: number, largest: number): boolean {
+  return Number.isInteger(fullWidthColumns * 2 ** exactDigits) && largest < 2 ** (52 - exactDigits);
+}
+
+/**
+ * The power of two above `column` when, from `column` up to it, a wrap's sums of widths started at two
+ * columns stay apart by exactly the difference of the two; else 0. Between two powers of two every number
+ * is a multiple of one step, and a width added to any of them is rounded to a multiple of it: the same
+ * one whatever the number, but for a width that lies half-way between two multiples, which is rounded to
+ * the even sum. A whole width is a multiple of the step, and so is the difference of two such numbers.
+ */
+function exactTop(column: number, fullWidthColumns: number): number {
+  if (!(column >= 1) || column >= 2 ** 52) return 0;
+  const floor = 2 ** Math.floor(Math.log2(column));
+  // Math.log2 may round a number just below a power of two up to it.
+  const base = floor > column ? floor / 2 : floor;
+  const step = base * Number.EPSILON;
+  const added = base + fullWidthColumns - base;
+  return added === base + step + fullWidthColumns - (base + step) ? base * 2 : 0;
 }

@@ -8,9 +8,8 @@ const keptLines = 4;
 
 /**
  * How many characters an edited line is wrapped again over, from the break before the edit, before its
- * breaks are left to the library: past that, they went on falling elsewhere than before (a line of one
- * sentence over and over may break elsewhere to its end), and a pass of the library over the whole line
- * is quicker than this one over most of it.
+ * breaks are left to the library: past that, they went on falling elsewhere than before, and a pass of the
+ * library over the whole line is quicker than this one over most of it.
  */
 const rewrapBudget = 32 * 1024;
 

@@ -8,7 +8,7 @@ import { BlockIndex, referenceLike } from './block-index';
 import { fenceLabel, fenceLanguage } from './fence-languages';
 import { BlockRun, blockRuns, normalizeLineBreaks, topLevelBlocks } from './markdown-blocks';
 import { RenderEnvironment, createMarkdownPhases } from './markdown-setup';
-import { cutPlain, hasOversizedBlock, hasOversizedStretch } from './preview-limits';
+import { collapsesAlike, cutPlain, hasOversizedBlock, hasOversizedStretch } from './preview-limits';
 import { previewFlowClass } from './preview-blocks';
 import { PhaseTimes } from './render-timing';
 import { Slices } from './render-slices';
@@ -33,8 +33,7 @@ function escapeHtml(text: string): string {
  * it: a character added at the end of 9 KiB of table rows cost 160-200 ms of layout inline, 7 as a block.
  */
 function plainPieceHtml(piece: string, shape: PieceShape): string {
-  const flow = wholeLines(piece, shape) ? '' : ` ${previewFlowClass}`;
-  return `<pre class="ruvo-plain-text${flow}">\n${escapeHtml(piece)}</pre>`;
+  return `<pre class="ruvo-plain-text${pieceClasses(piece, shape)}">\n${escapeHtml(piece)}</pre>`;
 }
 
 /** Where a piece of a text shown plain stands: whether it starts a line, and whether it ends the text. */
@@ -42,6 +41,18 @@ interface PieceShape {
   startsLine: boolean;
   last: boolean;
 }
+
+/**
+ * The classes of a plain piece besides its own: inline content, unless whole lines; spaces collapsing
+ * where that shows it the same (`collapsesAlike`), which the page lays out in a third to a half of the
+ * time it takes with spaces kept (8 KiB of a line of CJK prose: 42 -> 22 ms).
+ */
+function pieceClasses(piece: string, shape: PieceShape): string {
+  const flow = wholeLines(piece, shape) ? '' : ` ${previewFlowClass}`;
+  return collapsesAlike(piece) ? `${flow} ${plainCollapsingClass}` : flow;
+}
+
+const plainCollapsingClass = 'ruvo-plain-collapsing';
 
 const wholeLines = (piece: string, { startsLine, last }: PieceShape) => startsLine && (last || piece.endsWith('\n'));
 

@@ -3,7 +3,7 @@ import { TestBed } from '@angular/core/testing';
 import { afterFrame } from '../shell/frames';
 import { MarkdownRenderer } from './markdown-renderer';
 import { PreviewBlocks, previewFlowClass, previewRunClass, previewSpacerClass } from './preview-blocks';
-import { hasOversizedStretch, plainPieces } from './preview-limits';
+import { collapsesAlike, hasOversizedStretch, plainPieces } from './preview-limits';
 import { provideTestTranslations } from './testing/preview-translations';
 
 describe('hasOversizedStretch', () => {
@@ -81,6 +81,22 @@ describe('plainPieces', () => {
   }
 });
 
+describe('collapsesAlike', () => {
+  const cases: [string, string, boolean][] = [
+    ['words apart by single spaces', 'lorem ipsum dolor sit amet', true],
+    ['CJK prose with emoji and no space', '日本語の文章です。👩‍👩‍👧‍👦🇯🇵', true],
+    ['no-break and ideographic spaces, which never collapse', 'a\u00a0\u00a0b\u3000\u3000c', true],
+    ['a piece starting with a space', ' lorem', false],
+    ['a piece ending with a space', 'lorem ', false],
+    ['two spaces running', 'lorem  ipsum', false],
+    ['a tab', 'lorem\tipsum', false],
+    ['a line break', 'lorem\nipsum', false],
+    ['a carriage return', 'lorem\ripsum', false],
+    ['a form feed', 'lorem\fipsum', false],
+  ];
+  for (const [name, piece, want] of cases) it(name, () => expect(collapsesAlike(piece)).toBe(want));
+});
+
 describe('MarkdownRenderer on a document too large to render', () => {
   beforeEach(() => TestBed.configureTestingModule({ providers: [provideTestTranslations()] }));
 
@@ -148,10 +164,11 @@ describe('A text shown plain, as the page lays it out', () => {
   const line = '日本語の文章です。👩‍👩‍👧‍👦🇯🇵'.repeat(6000);
   const rows = (from: number) => Array.from({ length: 3000 }, (_, index) => `| row ${from + index} | ${index * 3} | cell |`).join('\n');
   const texts = [
-    { name: 'a long line of CJK prose with emoji sequences', text: line, wholeLines: false },
-    { name: 'long lines between short ones', text: `first\n${line}\n\nshort\n${'minified,'.repeat(9000)}\nlast`, wholeLines: true },
+    { name: 'a long line of CJK prose with emoji sequences', text: line, wholeLines: false, collapses: true },
+    { name: 'a long line of words', text: 'lorem ipsum dolor sit amet, '.repeat(3000), wholeLines: false, collapses: false },
+    { name: 'long lines between short ones', text: `first\n${line}\n\nshort\n${'minified,'.repeat(9000)}\nlast`, wholeLines: true, collapses: true },
     // Pieces of whole lines are blocks, between the inline ones of a long line, with blank lines where they meet.
-    { name: 'rows of a table around a long line', text: `${rows(0)}\n${line}\n\n${rows(3000)}\n\n\n${rows(6000)}`, wholeLines: true },
+    { name: 'rows of a table around a long line', text: `${rows(0)}\n${line}\n\n${rows(3000)}\n\n\n${rows(6000)}`, wholeLines: true, collapses: true },
   ];
   let viewport: HTMLElement;
   let container: HTMLElement;
@@ -200,13 +217,13 @@ describe('A text shown plain, as the page lays it out', () => {
     });
   };
 
-  for (const { name, text, wholeLines } of texts) {
+  for (const { name, text, wholeLines, collapses } of texts) {
     it(`${name}: the pieces show no break where the text has none, wherever the view is`, async () => {
       const result = await TestBed.inject(MarkdownRenderer).render(text, 'light');
       expect(result.blocks.length).toBeGreaterThan(3);
       const blocks = new PreviewBlocks(container);
       // Every piece inline, the text flows as one: the page shows it as it is.
-      blocks.show(result.blocks.map((html) => html.replace('class="ruvo-plain-text"', `class="ruvo-plain-text ${previewFlowClass}"`)));
+      blocks.show(result.blocks.map((html) => html.replace(/class="ruvo-plain-text(?![^"]*ruvo-preview-flow)/, `class="ruvo-plain-text ${previewFlowClass}`)));
       const note = container.querySelector('.ruvo-preview-note')!;
       const shown = container.innerText;
       expect(difference(shown.slice(shown.indexOf(note.textContent!) + note.textContent!.length).replace(/^\n+/, ''), text)).toBeNull();
@@ -215,6 +232,12 @@ describe('A text shown plain, as the page lays it out', () => {
       blocks.show(result.blocks);
       expect(container.querySelectorAll(`pre.ruvo-plain-text:not(.${previewFlowClass})`).length > 0).toBe(wholeLines);
       expect(textEnds(container)).toEqual(flowing);
+      // The pieces whose spaces collapse stand as they stand with their spaces kept.
+      const collapsing = [...container.querySelectorAll('.ruvo-plain-collapsing')];
+      expect(collapsing.length > 0).toBe(collapses);
+      for (const piece of collapsing) piece.classList.remove('ruvo-plain-collapsing');
+      expect(textEnds(container)).toEqual(flowing);
+      for (const piece of collapsing) piece.classList.add('ruvo-plain-collapsing');
       // What the selection takes of the pieces is their text.
       const range = document.createRange();
       range.setStartAfter(note.parentElement!);

@@ -114,6 +114,18 @@ function head(text: string, start: number, end: number): string {
   return text.slice(start, Math.min(end, start + 64));
 }
 
+/** White space that collapsing spaces would change: a tab, a line break, a form feed, a space after another. */
+const collapsible = /[\t\n\r\f]| {2}/;
+
+/**
+ * Whether a piece of a text shown plain shows the same with its spaces collapsing as with them kept: its
+ * only white space is single spaces between its characters. One at either end could meet one of the next
+ * or the last piece, or end a line, where the page sets the pieces far from the view in their flow.
+ */
+export function collapsesAlike(piece: string): boolean {
+  return !collapsible.test(piece) && !piece.startsWith(' ') && !piece.endsWith(' ');
+}
+
 /** Of the line ends (else spaces) a piece may end at, about one in this many is taken. */
 const cutSpread = 64;
 /** How many characters before a line end (or space) decide whether a piece may end there. */
