@@ -99,7 +99,11 @@ describe('updating the desktop application', { skip }, () => {
     const note = join(home.env.HOME, 'note.md');
     writeFileSync(note, 'note\n');
     feed.json('/latest.json', manifest(offered, feed.url('/good.tar.gz'), release.goodSignature, notes));
-    feed.file('/good.tar.gz', release.good);
+    // The second half of the package waits until the page shows the first half's progress: on a busy
+    // machine the whole download could otherwise reach the page in one batch, the bar never drawn.
+    let letGo;
+    const halfShown = new Promise((resolve) => (letGo = resolve));
+    feed.file('/good.tar.gz', release.good, { hold: { at: release.good.length / 2, until: halfShown } });
     const app = await launch(home, prepared, release, feed.url('/latest.json'), { args: [note] });
     try {
       const s = new PageActions(app);
@@ -114,12 +118,13 @@ describe('updating the desktop application', { skip }, () => {
         }).observe(document.body, { subtree: true, childList: true, attributes: true });
       });
       await s.click('[data-choice="download"]');
+      await s.waitFor(() => Number(document.querySelector('app-update-dialog progress')?.getAttribute('value')) > 0, 'the bar part filled');
+      const percent = Number(await s.run(() => document.querySelector('app-update-dialog progress').getAttribute('value')));
+      letGo();
+      assert.ok(percent < 100, `the bar at ${percent} % with half the package held back`);
       await s.waitFor(() => document.querySelector('app-update-dialog [data-phase="installed"]') !== null, 'the install', 30000);
       assert.ok((await dialogText(s)).includes(en.update.installed));
       const seen = await s.run(() => window.__progressSeen);
-      // The last steps and the end of the download may reach the page in one batch, and the dialog then
-      // goes straight to "installed": the bar's own last values are the unit tests' to check.
-      assert.ok(seen.length > 0, 'the bar was shown');
       assert.deepEqual(seen, [...seen].sort((a, b) => a - b), `the bar never goes back: ${seen}`);
       assert.equal(readFileSync(prepared.executable, 'utf8'), release.stub);
       assert.equal(statSync(prepared.executable).mode & 0o777, 0o755);

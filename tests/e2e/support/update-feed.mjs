@@ -112,12 +112,19 @@ export class UpdateFeed {
     });
   }
 
-  /** Serves `bytes` at `path` in chunks with a pause between them; `truncate` stops short and hangs up. */
-  file(path, bytes, { chunk = 64 * 1024, pauseMs = 30, truncate = false } = {}) {
+  /**
+   * Serves `bytes` at `path` in chunks with a pause between them; `truncate` stops short and hangs up;
+   * `hold` ({ at, until }) sends nothing past byte `at` until the promise `until` settles.
+   */
+  file(path, bytes, { chunk = 64 * 1024, pauseMs = 30, truncate = false, hold } = {}) {
     this.routes.set(path, async (request, response) => {
       response.writeHead(200, { 'Content-Type': 'application/gzip', 'Content-Length': String(bytes.length) });
       const end = truncate ? Math.floor(bytes.length / 2) : bytes.length;
       for (let at = 0; at < end; at += chunk) {
+        if (hold && at >= hold.at) {
+          await hold.until;
+          hold = undefined;
+        }
         response.write(bytes.subarray(at, Math.min(end, at + chunk)));
         await new Promise((resolve) => setTimeout(resolve, pauseMs));
       }
