@@ -40,10 +40,15 @@ const documents = [...largeDocuments(generateDocument()), reference]
 
 function makeProject(root) {
   mkdirSync(root, { recursive: true });
-  // The first use of a face or a control in a page costs its first frame 40-50 ms here, once a session.
+  // The first use of a face or a control in a page costs its first frame 40-50 ms here, once a session:
+  // each new size, weight and slant has every family of the interface's font stacks looked up (a second-level
+  // heading 84 ms, a table header 56, an italic code token 53, the second time 1-4). The warm-up draws those
+  // the documents use: headings of the first three levels, a table's header, code in bold and italic.
   writeFileSync(
     join(root, 'a-warm-up.md'),
-    '# Warm-up\n\nA **small** *document* with `code` https://example.com/.\n\n- [x] done\n- item\n\n```js\nconst a = 1;\n```\n',
+    '# Warm-up\n\nA **small** *document* with `code` https://example.com/.\n\n- [x] done\n- item\n\n' +
+      '## Part\n\n### Step\n\n| Name | Value |\n|---|---:|\n| a | 1 |\n\n> A quote.\n\n' +
+      '```js\nconst a = 1;\n```\n\n```md\n# Title\n\n*em* **bold** ***both***\n```\n',
   );
   for (const { file, text } of documents) writeFileSync(join(root, file), text);
 }
