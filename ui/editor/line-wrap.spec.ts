@@ -20,6 +20,9 @@ interface Factory {
 type FactoryClass = new (breakBefore: string, breakAfter: string) => Factory;
 /** A wrap as the library gives it. */
 const shape = (wrap: LineWrap | null) => wrap && { breaks: wrap.breaks, columns: wrap.columns, indent: wrap.indent };
+/** The library's projection of a line as a wrap's shape. */
+const projected = (projection: Projection | null) =>
+  projection && { breaks: projection.breakOffsets, columns: projection.breakOffsetsVisibleColumn, indent: projection.wrappedTextIndentLength };
 
 type AmdRequire = (modules: string[], onLoad: (...loaded: unknown[]) => void) => void;
 
@@ -94,6 +97,21 @@ const edits: [number, number, string][] = [
   [0.1, 0, '    lead'],
 ];
 
+/** The font the library is given for a case, and the same settings as ours. */
+function caseSettings(factory: Factory, entry: Case): { font: object; settings: WrapSettings } {
+  return {
+    font: { typicalHalfwidthCharacterWidth: 1, typicalFullwidthCharacterWidth: entry.fullWidth },
+    settings: {
+      tabSize: entry.tabSize,
+      wrappingColumn: entry.column,
+      fullWidthColumns: entry.fullWidth,
+      wrappingIndent: entry.indent,
+      keepAll: entry.wordBreak === 'keepAll',
+      classOf: (code) => factory.classifier.get(code),
+    },
+  };
+}
+
 function edited(text: string, [where, removed, inserted]: [number, number, string]): string {
   const at = Math.floor(where * (text.length - removed));
   return text.slice(0, at) + inserted + text.slice(at + removed);
@@ -103,20 +121,11 @@ describe('wrapLine', () => {
   for (const entry of cases) {
     it(`wraps ${entry.name} as the editor does, anew and after each of a series of edits`, async () => {
       const factory = await libraryFactory();
-      const font = { typicalHalfwidthCharacterWidth: 1, typicalFullwidthCharacterWidth: entry.fullWidth };
-      const settings: WrapSettings = {
-        tabSize: entry.tabSize,
-        wrappingColumn: entry.column,
-        fullWidthColumns: entry.fullWidth,
-        wrappingIndent: entry.indent,
-        keepAll: entry.wordBreak === 'keepAll',
-        classOf: (code) => factory.classifier.get(code),
-      };
+      const { font, settings } = caseSettings(factory, entry);
       const library = (text: string) => {
         const computer = factory.createLineBreaksComputer(font, entry.tabSize, entry.column, entry.indent, entry.wordBreak);
         computer.addRequest(text, null, null);
-        const projection = computer.finalize()[0];
-        return projection && { breaks: projection.breakOffsets, columns: projection.breakOffsetsVisibleColumn, indent: projection.wrappedTextIndentLength };
+        return projected(computer.finalize()[0]);
       };
       const lead = entry.indent === 3 ? '  ' : '';
       const end = entry.end ?? entry.unit;
@@ -166,24 +175,14 @@ describe('the editor wrapping a long line', () => {
   it('wraps every line of a lot as it wraps each alone, those that fit and those that do not mixed', async () => {
     const factory = await libraryFactory();
     for (const entry of cases) {
-      const font = { typicalHalfwidthCharacterWidth: 1, typicalFullwidthCharacterWidth: entry.fullWidth };
-      const settings: WrapSettings = {
-        tabSize: entry.tabSize,
-        wrappingColumn: entry.column,
-        fullWidthColumns: entry.fullWidth,
-        wrappingIndent: entry.indent,
-        keepAll: entry.wordBreak === 'keepAll',
-        classOf: (code) => factory.classifier.get(code),
-      };
+      const { font, settings } = caseSettings(factory, entry);
       // Lines about as long as the wrapping column and twice as long, and one that is plain ASCII.
       const units = (entry.unit + (entry.end ?? '')).repeat(8);
       const texts = Array.from({ length: 2 * entry.column + 4 }, (_, length) => units.slice(0, length));
       texts.push('x'.repeat(entry.column), 'x'.repeat(entry.column + 1));
       const computer = factory.createLineBreaksComputer(font, entry.tabSize, entry.column, entry.indent, entry.wordBreak);
       for (const text of texts) computer.addRequest(text, null, null);
-      const answers = computer.finalize().map((projection) =>
-        projection && { breaks: projection.breakOffsets, columns: projection.breakOffsetsVisibleColumn, indent: projection.wrappedTextIndentLength },
-      );
+      const answers = computer.finalize().map(projected);
       expect(answers, entry.name).toEqual(texts.map((text) => shape(wrapLine(text, settings))));
     }
   });
@@ -195,8 +194,7 @@ describe('the editor wrapping a long line', () => {
     const wrapped = (text: string) => {
       const computer = factory.createLineBreaksComputer(font, 2, 70, 1, 'normal');
       computer.addRequest(text, null, null);
-      const projection = computer.finalize()[0]!;
-      return { breaks: projection.breakOffsets, columns: projection.breakOffsetsVisibleColumn, indent: projection.wrappedTextIndentLength };
+      return projected(computer.finalize()[0])!;
     };
     let text = 'sed do eiusmod tempor, incididunt ut labore. '.repeat(Math.ceil((2 * longLine) / 45));
     expect(wrapped(text)).toEqual(shape(wrapLine(text, settings)));
