@@ -103,21 +103,22 @@ export function wrapLongLinesIncrementally(factoryClass: LineBreaksFactoryClass,
         // unbroken, every other line is wrapped by the library. The earlier wraps are all looked up before
         // any is kept anew.
         const befores = new Map<number, KeptWrap | undefined>();
-        requests.forEach(({ text, injected, previous }, at) => {
-          if (text.length < longLine || (injected && injected.length > 0) || previous) return;
-          befores.set(at, wraps.find((entry) => entry.settings === named && sameLine(entry.text, text)));
+        requests.forEach((request, at) => {
+          if (request.text.length < longLine || !standsAlone(request)) return;
+          befores.set(at, wraps.find((entry) => entry.settings === named && sameLine(entry.text, request.text)));
         });
         const answers: (Projection | null)[] = new Array(requests.length);
         // The requests handed to the library, by number, in the order it answers them.
         const forwarded: number[] = [];
-        requests.forEach(({ text, injected, previous }, at) => {
+        requests.forEach((request, at) => {
+          const { text, injected, previous } = request;
           const before = befores.get(at);
           const wrap = before && wrapEdited(text, settings, before, rewrapBudget);
           if (wrap !== undefined) {
             if (wrap) keep(text, wrap);
             // The library changes a wrap's lists in place when the width changes: it gets lists of its own.
             answers[at] = wrap && new projectionClass(null, null, wrap.breaks.slice(), wrap.columns.slice(), wrap.indent);
-          } else if (!previous && !(injected && injected.length > 0) && fitsUnbroken(text, settings)) {
+          } else if (standsAlone(request) && fitsUnbroken(text, settings)) {
             // The library would walk it character by character to find no break: most lines of a text
             // of short lines (200,000 of them cost it 200 ms in the frame attaching the document).
             answers[at] = null;
@@ -162,6 +163,9 @@ function fitsUnbroken(text: string, { tabSize, wrappingColumn, fullWidthColumns 
   if (text.length > wrappingColumn) return false;
   return text.length * Math.max(1, tabSize, fullWidthColumns) <= wrappingColumn || narrowOnly.test(text);
 }
+
+/** Whether a line comes with no text put in among its own and no earlier wrap to change. */
+const standsAlone = ({ injected, previous }: Request): boolean => !previous && !(injected && injected.length > 0);
 
 /** A line handed to the line-break computer. */
 interface Request {

@@ -52,7 +52,8 @@ function pieceClasses(piece: string, shape: PieceShape): string {
   return collapsesAlike(piece) ? `${flow} ${plainCollapsingClass}` : flow;
 }
 
-const plainCollapsingClass = 'ruvo-plain-collapsing';
+/** The class of a plain piece laid out with its spaces collapsing. */
+export const plainCollapsingClass = 'ruvo-plain-collapsing';
 
 const wholeLines = (piece: string, { startsLine, last }: PieceShape) => startsLine && (last || piece.endsWith('\n'));
 

@@ -1,7 +1,7 @@
 import { TestBed } from '@angular/core/testing';
 
 import { afterFrame } from '../shell/frames';
-import { MarkdownRenderer } from './markdown-renderer';
+import { MarkdownRenderer, plainCollapsingClass } from './markdown-renderer';
 import { PreviewBlocks, previewFlowClass, previewRunClass, previewSpacerClass } from './preview-blocks';
 import { collapsesAlike, hasOversizedStretch, plainPieces } from './preview-limits';
 import { provideTestTranslations } from './testing/preview-translations';
@@ -223,7 +223,7 @@ describe('A text shown plain, as the page lays it out', () => {
       expect(result.blocks.length).toBeGreaterThan(3);
       const blocks = new PreviewBlocks(container);
       // Every piece inline, the text flows as one: the page shows it as it is.
-      blocks.show(result.blocks.map((html) => html.replace(/class="ruvo-plain-text(?![^"]*ruvo-preview-flow)/, `class="ruvo-plain-text ${previewFlowClass}`)));
+      blocks.show(result.blocks.map((html) => html.replace(new RegExp(`class="ruvo-plain-text(?![^"]*${previewFlowClass})`), `class="ruvo-plain-text ${previewFlowClass}`)));
       const note = container.querySelector('.ruvo-preview-note')!;
       const shown = container.innerText;
       expect(difference(shown.slice(shown.indexOf(note.textContent!) + note.textContent!.length).replace(/^\n+/, ''), text)).toBeNull();
@@ -233,11 +233,11 @@ describe('A text shown plain, as the page lays it out', () => {
       expect(container.querySelectorAll(`pre.ruvo-plain-text:not(.${previewFlowClass})`).length > 0).toBe(wholeLines);
       expect(textEnds(container)).toEqual(flowing);
       // The pieces whose spaces collapse stand as they stand with their spaces kept.
-      const collapsing = [...container.querySelectorAll('.ruvo-plain-collapsing')];
+      const collapsing = [...container.querySelectorAll(`.${plainCollapsingClass}`)];
       expect(collapsing.length > 0).toBe(collapses);
-      for (const piece of collapsing) piece.classList.remove('ruvo-plain-collapsing');
+      for (const piece of collapsing) piece.classList.remove(plainCollapsingClass);
       expect(textEnds(container)).toEqual(flowing);
-      for (const piece of collapsing) piece.classList.add('ruvo-plain-collapsing');
+      for (const piece of collapsing) piece.classList.add(plainCollapsingClass);
       // What the selection takes of the pieces is their text.
       const range = document.createRange();
       range.setStartAfter(note.parentElement!);
